@@ -1,0 +1,60 @@
+#include "core/fault.h"
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+namespace kestavo {
+
+namespace {
+
+std::mutex g_hook_mutex;
+std::shared_ptr<const FaultHook> g_hook;
+
+// A fault raised while the hook itself runs (on the same thread) must not
+// re-enter the hook: it would recurse without end.
+thread_local bool t_in_hook = false;
+
+}  // namespace
+
+std::string format_source_position(const SourcePosition& pos) {
+    return fmt::format("{}:{}:{}", pos.file, pos.line, pos.column);
+}
+
+FaultHook install_fault_hook(FaultHook hook) {
+    auto next = hook ? std::make_shared<const FaultHook>(std::move(hook)) : nullptr;
+    std::lock_guard lock(g_hook_mutex);
+    auto previous = std::exchange(g_hook, std::move(next));
+    return previous ? *previous : FaultHook{};
+}
+
+void stderr_fault_hook(const Fault& f) {
+    std::string text = "kestavo: fault";
+    if (f.position) text += " at " + format_source_position(*f.position);
+    text += ": " + f.message + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+void fault(std::string message, std::source_location where) {
+    Fault f{std::move(message),
+            SourcePosition{where.file_name(), where.line(), where.column()}};
+    std::shared_ptr<const FaultHook> hook;
+    {
+        std::lock_guard lock(g_hook_mutex);
+        hook = g_hook;
+    }
+    if (hook && *hook && !t_in_hook) {
+        t_in_hook = true;
+        try {
+            (*hook)(f);
+        } catch (...) {
+            // A failing hook must not replace the fault being reported.
+        }
+        t_in_hook = false;
+    }
+    throw f;
+}
+
+}  // namespace kestavo

@@ -1,0 +1,106 @@
+#include "core/channel.h"
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace kestavo {
+namespace {
+
+template <class T>
+TryRecv<T> wait_for_message(Receiver<T>& rx) {
+    for (int i = 0; i < 5000; ++i) {
+        auto r = rx.try_recv();
+        if (r.status != RecvStatus::Empty) return r;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return {};
+}
+
+TEST(Channel, EmptyValueThenDisconnected) {
+    auto [tx, rx] = make_channel<int>();
+    EXPECT_EQ(rx.try_recv().status, RecvStatus::Empty);
+    EXPECT_TRUE(tx.send(5));
+    EXPECT_FALSE(tx.send(6));  // one shot
+    auto r = rx.try_recv();
+    ASSERT_EQ(r.status, RecvStatus::Value);
+    EXPECT_EQ(*r.value, 5);
+    EXPECT_EQ(rx.try_recv().status, RecvStatus::Disconnected);
+}
+
+TEST(Channel, MessageSurvivesItsSenderAndASilentSenderDisconnects) {
+    auto [tx, rx] = make_channel<std::string>();
+    {
+        auto moved = std::move(tx);
+        moved.send("fini");
+    }
+    auto r = rx.try_recv();
+    ASSERT_EQ(r.status, RecvStatus::Value);
+    EXPECT_EQ(*r.value, "fini");
+
+    auto [tx2, rx2] = make_channel<int>();
+    { auto gone = std::move(tx2); }
+    EXPECT_EQ(rx2.try_recv().status, RecvStatus::Disconnected);
+}
+
+TEST(Channel, DroppingTheReceiverDiscardsALateMessage) {
+    auto [tx, rx] = make_channel<int>();
+    EXPECT_FALSE(tx.abandoned());
+    { auto gone = std::move(rx); }
+    EXPECT_TRUE(tx.abandoned());
+    EXPECT_FALSE(tx.send(1));
+}
+
+TEST(Job, DeliversItsResult) {
+    auto rx = spawn_job<int>([](const Sender<int>&) { return 42; },
+                             [](const std::string&) { return -1; });
+    auto r = wait_for_message(rx);
+    ASSERT_EQ(r.status, RecvStatus::Value);
+    EXPECT_EQ(*r.value, 42);
+    EXPECT_EQ(wait_for_message(rx).status, RecvStatus::Disconnected);
+}
+
+TEST(Job, ThrowingOrFaultingBodiesStillDeliverExactlyOneMessage) {
+    auto previous = install_fault_hook({});
+    struct Case {
+        std::function<std::string(const Sender<std::string>&)> body;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {[](const Sender<std::string>&) -> std::string { fault("invariant cassé"); }, "échec: invariant cassé"},
+        {[](const Sender<std::string>&) -> std::string { throw std::runtime_error("boom"); }, "échec: boom"},
+        {[](const Sender<std::string>&) -> std::string { throw 3; }, "échec: exception inconnue"},
+    };
+    for (const auto& c : cases) {
+        auto rx = spawn_job<std::string>(c.body, [](const std::string& why) { return "échec: " + why; });
+        auto r = wait_for_message(rx);
+        ASSERT_EQ(r.status, RecvStatus::Value);
+        EXPECT_EQ(*r.value, c.expected);
+        EXPECT_EQ(wait_for_message(rx).status, RecvStatus::Disconnected);
+    }
+    install_fault_hook(previous);
+}
+
+TEST(Job, AnAbandonedJobSeesItAndStops) {
+    std::atomic<bool> saw_abandon{false};
+    std::atomic<bool> finished{false};
+    {
+        auto rx = spawn_job<int>(
+            [&](const Sender<int>& self) {
+                while (!self.abandoned()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                saw_abandon = true;
+                return 0;
+            },
+            [](const std::string&) { return -1; });
+        (void)rx;
+    }
+    for (int i = 0; i < 5000 && !saw_abandon; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(saw_abandon.load());
+    (void)finished;
+}
+
+}  // namespace
+}  // namespace kestavo
