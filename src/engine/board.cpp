@@ -52,15 +52,6 @@ Hand ordered_hand(Card a, Card b) {
     return card_index(a) > card_index(b) ? Hand{a, b} : Hand{b, a};
 }
 
-std::string_view card_error_name(CardParseError e) {
-    switch (e) {
-        case CardParseError::BadLength: return "BadLength";
-        case CardParseError::BadRank: return "BadRank";
-        case CardParseError::BadSuit: return "BadSuit";
-    }
-    return "BadLength";
-}
-
 }  // namespace
 
 std::span<const Card> board_span(const Board& board) {
@@ -94,7 +85,14 @@ bool operator==(const BoardError& a, const BoardError& b) {
 
 std::string debug_string(Card c) { return "Card(" + format_card(c) + ")"; }
 
-std::string debug_string(CardParseError e) { return std::string(card_error_name(e)); }
+std::string debug_string(CardParseError e) {
+    switch (e) {
+        case CardParseError::BadLength: return "BadLength";
+        case CardParseError::BadRank: return "BadRank";
+        case CardParseError::BadSuit: return "BadSuit";
+    }
+    return "BadLength";
+}
 
 std::string debug_string(const HandParseError& e) {
     switch (e.kind) {

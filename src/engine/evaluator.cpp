@@ -120,8 +120,10 @@ HandValue evaluate(const Board& board, Card first, Card second) {
 
 BoardRanks board_ranks(const Board& board) {
     BoardRanks out;
-    for (Card c : board_span(board)) out.cards |= suit_rank_bit(c);
     out.count = board.count;
+    if (board.count == 5) {
+        for (Card c : board.cards) out.cards |= suit_rank_bit(c);
+    }
     return out;
 }
 

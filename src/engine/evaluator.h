@@ -46,10 +46,11 @@ struct BoardRanks {
     std::uint8_t count = 0;
 };
 
-// Reads the counted cards (faults on a count above 5).
+// Reads the cards of a five-card board; any other board gives ranks that
+// evaluate_on refuses.
 BoardRanks board_ranks(const Board& board);
-// evaluate() of the board that `board` was made from; faults likewise unless
-// that board held five cards.
+// evaluate() of the board that `board` was made from, with the same fault
+// unless that board held five cards.
 HandValue evaluate_on(const BoardRanks& board, Card first, Card second);
 
 }  // namespace kestavo

@@ -290,6 +290,8 @@ TEST(CollectEquityCombos, NeedsARiver) {
     const Board turn = *parse_board("AhKd7c4s");
     EXPECT_EQ(fault_message([&] { collect_equity_combos(turn, *parse_range("QQ"), board_mask(turn)); }),
               "evaluate exige un board river (5 cartes), reçu 4");
+    // The check belongs to the evaluation: a range with no live combo evaluates nothing.
+    EXPECT_TRUE(collect_equity_combos(turn, RangeWeights{}, 0).empty());
 }
 
 }  // namespace
