@@ -34,18 +34,18 @@ inline unsigned popcount13(std::uint32_t m) {
 
 // The value of a category whose rank fields are the ranks of `lead` (highest
 // first), then those of `rest`, `fields` in all; `rest` has `drop` more ranks
-// than are needed. The ranks are taken from the low end, each step clearing
+// than are needed (0 to 2). The ranks are taken from the low end, each step clearing
 // the lowest bit, so that no step waits on a bit scan of the one before.
 inline HandValue fields_value(unsigned cat, std::uint32_t lead, std::uint32_t rest, unsigned fields, unsigned drop) {
-    std::uint32_t m = (lead << 16) | rest;
-    const std::uint32_t once = m & (m - 1);
+    std::uint64_t m = (std::uint64_t{lead} << 16) | rest;
+    const std::uint64_t once = m & (m - 1);
     m = drop >= 1 ? once : m;
-    const std::uint32_t twice = m & (m - 1);
+    const std::uint64_t twice = m & (m - 1);
     m = drop >= 2 ? twice : m;
-    m |= 0x80000000u;  // ends the scan once the ranks run out
+    m |= 0x1F00000000ull;  // five stops above the ranks: the scan never meets an empty mask
     std::uint32_t v = 0;
     for (unsigned k = 0; k < 5; ++k) {
-        v |= (static_cast<std::uint32_t>(__builtin_ctz(m)) & 15u) << (4 * k);
+        v |= (static_cast<std::uint32_t>(__builtin_ctzll(m)) & 15u) << (4 * k);
         m &= m - 1;
     }
     v &= (1u << (4 * fields)) - 1;
@@ -56,9 +56,8 @@ inline void check_river(unsigned count) {
     KV_ASSERT(count == 5, "evaluate exige un board river (5 cartes), reçu {}", count);
 }
 
-}  // namespace
-
-HandValue evaluate_suit_ranks(std::uint64_t cards) {
+// evaluate_suit_ranks, inlined into the two evaluation entries.
+[[gnu::always_inline]] inline HandValue value_of(std::uint64_t cards) {
     // Rank fields above 12 (lane bits 13-15) count as rank 0.
     const std::uint64_t high = (cards | (cards >> 1) | (cards >> 2)) >> 13;
     cards = (cards & 0x1FFF1FFF1FFF1FFFull) | (high & 0x0001000100010001ull);
@@ -111,11 +110,15 @@ HandValue evaluate_suit_ranks(std::uint64_t cards) {
     return fields_value(cat, lead, any & ~lead, 5 - cat, 2 - three_pairs);
 }
 
+}  // namespace
+
+HandValue evaluate_suit_ranks(std::uint64_t cards) { return value_of(cards); }
+
 HandValue evaluate(const Board& board, Card first, Card second) {
     check_river(board.count);
     std::uint64_t cards = suit_rank_bit(first) | suit_rank_bit(second);
     for (Card c : board.cards) cards |= suit_rank_bit(c);
-    return evaluate_suit_ranks(cards);
+    return value_of(cards);
 }
 
 BoardRanks board_ranks(const Board& board) {
@@ -129,7 +132,7 @@ BoardRanks board_ranks(const Board& board) {
 
 HandValue evaluate_on(const BoardRanks& board, Card first, Card second) {
     check_river(board.count);
-    return evaluate_suit_ranks(board.cards | suit_rank_bit(first) | suit_rank_bit(second));
+    return value_of(board.cards | suit_rank_bit(first) | suit_rank_bit(second));
 }
 
 }  // namespace kestavo

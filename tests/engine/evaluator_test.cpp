@@ -245,6 +245,17 @@ TEST(Evaluate, PreparedBoardGivesTheSameValues) {
     });
 }
 
+TEST(Evaluate, DuplicateCardsAreNotDetected) {
+    // Callers never pass them; the evaluation still ends with some value.
+    Board same;
+    same.count = 5;
+    same.cards.fill(*parse_card("Ah"));
+    EXPECT_EQ(hand_category(evaluate(same, *parse_card("Ah"), *parse_card("Ah"))), 0u);
+    same.cards[1] = *parse_card("Ad");
+    (void)evaluate(same, *parse_card("Ac"), *parse_card("As"));
+    (void)evaluate(same, *parse_card("Kc"), *parse_card("Ks"));
+}
+
 TEST(Evaluate, RankFieldAbove12CountsAsRank0) {
     const Board board = *parse_board("AhKdQc7s9h");
     const Card odd_deuce{static_cast<std::uint8_t>(14 | 1 << 4)};  // rank field 14, diamonds
