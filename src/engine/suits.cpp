@@ -140,6 +140,41 @@ std::vector<RunoutGroup> sorted_next_card_groups(const Board& board) {
     return out;
 }
 
+std::vector<std::vector<RunoutMember>> symmetric_card_groups(std::span<const Card> fixed_set,
+                                                            std::span<const Card> fixed_cards,
+                                                            std::uint64_t excluded) {
+    std::uint64_t set_mask = 0;
+    for (Card c : fixed_set) set_mask |= card_mask(c);
+    std::vector<const SuitPermutation*> allowed;
+    for (const auto& p : suit_permutations()) {
+        std::uint64_t image = 0;
+        for (Card c : fixed_set) image |= card_mask(permute_card(c, p));
+        bool ok = image == set_mask;
+        for (Card c : fixed_cards) ok = ok && permute_card(c, p) == c;
+        if (ok) allowed.push_back(&p);
+    }
+    std::vector<std::vector<RunoutMember>> groups;
+    std::uint64_t assigned = excluded;
+    for (std::size_t idx = 0; idx < 52; ++idx) {
+        if (assigned & (std::uint64_t{1} << idx)) continue;
+        const Card rep = *card_from_index(idx);
+        // Member index -> the earliest allowed permutation that reaches it.
+        std::array<const SuitPermutation*, 52> via{};
+        for (const SuitPermutation* p : allowed) {
+            const std::size_t m = card_index(permute_card(rep, *p));
+            if (!via[m]) via[m] = p;
+        }
+        std::vector<RunoutMember> members;
+        for (std::size_t m = 0; m < 52; ++m) {
+            if (!via[m]) continue;
+            members.emplace_back(*card_from_index(m), *via[m]);
+            assigned |= std::uint64_t{1} << m;
+        }
+        groups.push_back(std::move(members));
+    }
+    return groups;
+}
+
 bool is_suit_symmetric(const RangeWeights& weights) {
     static constexpr SuitPermutation swaps[3] = {{1, 0, 2, 3}, {0, 2, 1, 3}, {0, 1, 3, 2}};
     for (const auto& swap : swaps) {

@@ -67,6 +67,17 @@ struct RunoutGroup {
 // sums over groups never depend on hash order.
 std::vector<RunoutGroup> sorted_next_card_groups(const Board& board);
 
+// The cards outside `excluded` grouped by the suit permutations that map the
+// cards of `fixed_set` onto themselves (as a set) and fix every card of
+// `fixed_cards`: exactly the relabellings that leave everything dealt before
+// unchanged, so merging the members of a group is exact. Groups come by their
+// lowest card, which is the representative and the first member; each member
+// carries a permutation of that kind mapping the representative onto it (the
+// identity for the representative).
+std::vector<std::vector<RunoutMember>> symmetric_card_groups(std::span<const Card> fixed_set,
+                                                            std::span<const Card> fixed_cards,
+                                                            std::uint64_t excluded);
+
 // True when the range is unchanged (within 1e-6 per weight) by every suit
 // relabelling.
 bool is_suit_symmetric(const RangeWeights& weights);

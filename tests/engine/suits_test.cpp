@@ -138,3 +138,59 @@ TEST(Suits, PermuteComboValuesKeepsOrderAndValues) {
 
 }  // namespace
 }  // namespace kestavo
+
+namespace kestavo {
+namespace {
+
+// The orbits under the permutations that keep a board unchanged are the groups
+// of equal canonical extended boards, on every flop and turn board: the
+// grouping that the trees use agrees with the one the cache keys use.
+TEST(Suits, SymmetricGroupsMatchCanonicalGroupsOnEveryBoard) {
+    std::size_t boards = 0;
+    for (std::size_t a = 0; a < 52; ++a)
+        for (std::size_t b = a + 1; b < 52; ++b)
+            for (std::size_t c = b + 1; c < 52; ++c)
+                for (std::size_t d = c + 1; d <= 52; ++d) {
+                    // d == 52 stands for a three-card board.
+                    std::vector<Card> cards = {*card_from_index(a), *card_from_index(b), *card_from_index(c)};
+                    if (d < 52) cards.push_back(*card_from_index(d));
+                    // Only boards in canonical form: every other one is a relabelling.
+                    const Board board = *make_board(cards);
+                    if (canonical_board(board).board != board) continue;
+                    ++boards;
+                    const auto expected = sorted_next_card_groups(board);
+                    const auto got = symmetric_card_groups(cards, {}, board_mask(board));
+                    ASSERT_EQ(got.size(), expected.size()) << format_board(board);
+                    for (std::size_t g = 0; g < got.size(); ++g) {
+                        ASSERT_EQ(got[g].size(), expected[g].members.size()) << format_board(board);
+                        for (std::size_t m = 0; m < got[g].size(); ++m) {
+                            EXPECT_EQ(got[g][m].first, expected[g].members[m].first);
+                            // The permutation maps the representative onto the member and keeps the board.
+                            EXPECT_EQ(permute_card(got[g][0].first, got[g][m].second), got[g][m].first);
+                            std::uint64_t image = 0;
+                            for (Card x : cards) image |= card_mask(permute_card(x, got[g][m].second));
+                            EXPECT_EQ(image, board_mask(board));
+                        }
+                    }
+                }
+    EXPECT_GT(boards, 1700u);
+}
+
+TEST(Suits, FixedCardsSplitGroups) {
+    // Flop 2c2d3c with turn 2h: swapping d and h keeps the four cards but
+    // exchanges a flop card with the turn card, so 3d and 3h stay apart.
+    const std::vector<Card> flop = {*parse_card("2c"), *parse_card("2d"), *parse_card("3c")};
+    const std::vector<Card> turn = {*parse_card("2h")};
+    std::uint64_t excluded = card_mask(turn[0]);
+    for (Card c : flop) excluded |= card_mask(c);
+    for (const auto& g : symmetric_card_groups(flop, turn, excluded)) {
+        for (const auto& [card, perm] : g) {
+            EXPECT_EQ(permute_card(turn[0], perm), turn[0]);
+        }
+        // Clubs and diamonds are pinned by the flop, hearts by the turn.
+        EXPECT_EQ(g.size(), 1u);
+    }
+}
+
+}  // namespace
+}  // namespace kestavo
