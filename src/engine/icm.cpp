@@ -76,8 +76,12 @@ public:
                             out[j] += sub_values[j] * share;
                         }
                     } else {
+                        // Adding +0 changes nothing (no entry here is ever -0),
+                        // so only a NaN has to be spread.
                         const double v = unpaid_value(sub);
-                        for (Mask t = sub; t; t &= t - 1) out[std::countr_zero(t)] += v * share;
+                        if (v != 0.0 || std::isnan(share)) {
+                            for (Mask t = sub; t; t &= t - 1) out[std::countr_zero(t)] += v * share;
+                        }
                     }
                 }
             } else {
