@@ -203,12 +203,12 @@ struct EmojiRasterizer::Impl {
     }
 
     static std::optional<GlyphBitmap> outline_glyph(FT_Face face, FT_UInt index, float pixel_height) {
-        // Size the face the way the atlas sizes its fonts: ascent + descent
-        // equals the requested height, so emoji sit on the line like text.
-        FT_Size_RequestRec req{};
-        req.type = FT_SIZE_REQUEST_TYPE_REAL_DIM;
-        req.height = static_cast<FT_Long>(std::lround(pixel_height * 64.0f));
-        if (FT_Request_Size(face, &req) != 0) return std::nullopt;
+        // One em per line height: emoji are drawn to fill the em square, so
+        // they come out as tall as capitals with their descent, whatever the
+        // font's own line metrics.
+        if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(pixel_height * 64.0f)), 72, 72) != 0) {
+            return std::nullopt;
+        }
         if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_NO_BITMAP) != 0) return std::nullopt;
         const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bm = slot->bitmap;
@@ -236,9 +236,8 @@ struct EmojiRasterizer::Impl {
         const FT_Bitmap& bm = slot->bitmap;
         if (bm.pixel_mode != FT_PIXEL_MODE_BGRA || bm.width == 0 || bm.rows == 0) return std::nullopt;
         const float strike_ppem = static_cast<float>(face->size->metrics.y_ppem);
-        // An emoji spans about one em; text fonts give about 0.86 em per
-        // unit of line height.
-        const float scale = 0.86f * pixel_height / std::max(1.0f, strike_ppem);
+        // The same em as outline emoji: one per line height.
+        const float scale = pixel_height / std::max(1.0f, strike_ppem);
         const int sw = static_cast<int>(bm.width), sh = static_cast<int>(bm.rows);
         GlyphBitmap g;
         g.width = std::max(1, static_cast<int>(std::lround(sw * scale)));

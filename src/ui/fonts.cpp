@@ -50,24 +50,26 @@ constexpr char32_t kInterfaceSymbols[] = {
     0xFFFD,                                                          // �
 };
 
-// Pairs of first and last code point. Whole blocks where a view may reach
-// for a neighbour of a symbol it uses (arrows, shapes, suits), single
-// characters elsewhere so the atlas stays small at 21 sizes and two weights.
-constexpr std::uint16_t kTextRanges[] = {
-    0x0020, 0x00FF,  // Basic Latin, Latin-1
-    0x0100, 0x017F,  // Latin Extended-A (œ Œ and the rest of Western Europe)
+// Pairs of first and last code point. The text styles (small, body, heading)
+// get whole blocks, so that a view may reach for a neighbour of a symbol it
+// uses (arrows, box drawing, shapes); the other sizes, which draw short fixed
+// texts, get French and the interface's own symbols only: 21 sizes in two
+// weights would otherwise triple the atlas and its build time.
+#define KESTAVO_FRENCH_RANGES                                                  \
+    0x0020, 0x00FF,     /* Basic Latin, Latin-1 */                             \
+        0x0100, 0x017F, /* Latin Extended-A: œ Œ and Western Europe */         \
+        0x2010, 0x2027, /* dashes, quotes, bullet, ellipsis */                 \
+        0x2030, 0x203A, /* per mille, single guillemets */                     \
+        0x20AC, 0x20AC, /* € */                                                \
+        0xFFFD, 0xFFFD  /* the fallback glyph */
+
+constexpr std::uint16_t kFullRanges[] = {
+    KESTAVO_FRENCH_RANGES,
     0x0391, 0x03C9,  // Greek letters (Δ, Σ)
-    0x2010, 0x2027,  // dashes, quotes, bullet, ellipsis
-    0x2030, 0x203A,  // per mille, single guillemets
-    0x20AC, 0x20AC,  // €
     0x2122, 0x2122,  // ™
     0x2139, 0x2139,  // ℹ
     0x2190, 0x21FF,  // arrows
-    0x2212, 0x2212,  // −
-    0x221E, 0x221E,  // ∞
-    0x2248, 0x2248,  // ≈
-    0x2260, 0x2260,  // ≠
-    0x2264, 0x2265,  // ≤ ≥
+    0x2200, 0x22FF,  // mathematical operators
     0x23E9, 0x23F3,  // media buttons, hourglass
     0x2500, 0x257F,  // box drawing
     0x2580, 0x259F,  // blocks
@@ -83,9 +85,28 @@ constexpr std::uint16_t kTextRanges[] = {
     0x2794, 0x27BF,  // heavy arrows
     0x27F0, 0x27FF,  // circle arrows, long arrows
     0x2B50, 0x2B50,  // ⭐
-    0xFFFD, 0xFFFD,  // the fallback glyph
     0,
 };
+
+constexpr std::uint16_t kCompactRanges[] = {
+    KESTAVO_FRENCH_RANGES,
+    0x0394, 0x0394, 0x03A3, 0x03A3, 0x03C3, 0x03C3,  // Δ Σ σ
+    0x2139, 0x2139,                                  // ℹ
+    0x2190, 0x2190, 0x2192, 0x2193, 0x21BA, 0x21BB,  // ← → ↓ ↺ ↻
+    0x2212, 0x2212, 0x221E, 0x221E, 0x2248, 0x2248,  // − ∞ ≈
+    0x2260, 0x2260, 0x2264, 0x2265,                  // ≠ ≤ ≥
+    0x23EA, 0x23EA, 0x23EE, 0x23EE, 0x23F3, 0x23F3,  // ⏪ ⏮ ⏳
+    0x25B6, 0x25B6, 0x25C0, 0x25C0, 0x25C6, 0x25C6, 0x25CF, 0x25CF,  // ▶ ◀ ◆ ●
+    0x2605, 0x2606, 0x2660, 0x2667,                  // ★ ☆ suits
+    0x2696, 0x2696, 0x2699, 0x2699, 0x26A0, 0x26A1,  // ⚖ ⚙ ⚠ ⚡
+    0x2705, 0x2705, 0x270E, 0x270E, 0x2713, 0x2713, 0x2717, 0x2717,  // ✅ ✎ ✓ ✗
+    0x274C, 0x274C, 0x2753, 0x2753, 0x279C, 0x279C,  // ❌ ❓ ➜
+    0x27F2, 0x27F3, 0x2B50, 0x2B50,                  // ⟲ ⟳ ⭐
+    0,
+};
+#undef KESTAVO_FRENCH_RANGES
+
+bool has_full_ranges(float pt) { return pt == kSmallPt || pt == kBodyPt || pt == kHeadingPt; }
 
 struct BakedFont {
     float size_pt;
@@ -99,9 +120,17 @@ struct FontTable {
     std::vector<std::vector<std::uint8_t>> files;
 };
 
-FontTable& font_table() {
-    static FontTable table;
-    return table;
+// One table per atlas: tests build atlases of their own beside the shared one.
+std::map<const ImFontAtlas*, FontTable>& font_tables() {
+    static std::map<const ImFontAtlas*, FontTable> tables;
+    return tables;
+}
+
+const FontTable& current_font_table() {
+    const auto& tables = font_tables();
+    const auto it = tables.find(ImGui::GetIO().Fonts);
+    KV_ASSERT(it != tables.end() && !it->second.fonts.empty(), "polices non installées");
+    return it->second;
 }
 
 // The atlas keeps pointers to the font bytes until it is built.
@@ -115,10 +144,18 @@ std::optional<LoadedFile> load(const std::string& path) {
     return LoadedFile{std::move(*bytes)};
 }
 
+// Symbola's em is smaller than DejaVu Sans's at the same line height
+// (0.789 against 0.859): scaled up so its symbols match the letters around them.
+constexpr float kSymbolScale = 0.859f / 0.789f;
+
 void add_source(ImFontAtlas& atlas, std::vector<std::uint8_t>& bytes, const char* name, float pixels,
-                bool merge, ImFont* into) {
+                bool merge, ImFont* into, const std::uint16_t* ranges) {
     ImFontConfig cfg;
-    cfg.FontDataOwnedByAtlas = false;
+    // ImGui copies font data it does not own: 42 copies of the 3 MB symbol
+    // font cost 130 MB and half a second. It is handed over as owned (no
+    // copy) and marked as not owned once added, so the atlas never frees
+    // bytes that the font table keeps.
+    cfg.FontDataOwnedByAtlas = true;
     cfg.MergeMode = merge;
     cfg.DstFont = into;
     // Oversampling triples the atlas for 42 fonts; snapping to whole pixels
@@ -128,7 +165,8 @@ void add_source(ImFontAtlas& atlas, std::vector<std::uint8_t>& bytes, const char
     cfg.PixelSnapH = true;
     std::snprintf(cfg.Name, sizeof cfg.Name, "%s", name);
     atlas.AddFontFromMemoryTTF(bytes.data(), static_cast<int>(bytes.size()), pixels, &cfg,
-                               reinterpret_cast<const ImWchar*>(kTextRanges));
+                               reinterpret_cast<const ImWchar*>(ranges));
+    atlas.ConfigData.back().FontDataOwnedByAtlas = false;
 }
 
 }  // namespace
@@ -165,7 +203,9 @@ std::span<const float> baked_text_sizes() { return kBakedSizes; }
 
 std::span<const char32_t> interface_symbols() { return kInterfaceSymbols; }
 
-const std::uint16_t* text_glyph_ranges() { return kTextRanges; }
+const std::uint16_t* text_glyph_ranges(float size_pt) {
+    return has_full_ranges(size_pt) ? kFullRanges : kCompactRanges;
+}
 
 FontFiles default_font_files() {
     const auto emoji = default_emoji_font_paths();
@@ -182,7 +222,7 @@ FontBuildReport install_fonts(ImFontAtlas& atlas, const FontSetup& setup) {
     KV_ASSERT(setup.content_scale > 0.0f && std::isfinite(setup.content_scale),
               "échelle d'affichage invalide : {}", setup.content_scale);
     FontBuildReport report;
-    FontTable& table = font_table();
+    FontTable& table = font_tables()[&atlas];
     table.fonts.clear();
     table.content_scale = setup.content_scale;
     atlas.Clear();
@@ -206,26 +246,35 @@ FontBuildReport install_fonts(ImFontAtlas& atlas, const FontSetup& setup) {
     std::map<int, std::shared_ptr<const GlyphBitmap>> raster_cache;  // key: emoji index × 1000 + size index
 
     const auto emoji = interface_emoji();
+    // The body size first: ImGui draws with the atlas's first font by default.
+    std::vector<std::size_t> order;
     for (std::size_t si = 0; si < kBakedSizes.size(); ++si) {
+        if (kBakedSizes[si] == kBodyPt) order.insert(order.begin(), si);
+        else order.push_back(si);
+    }
+    for (const std::size_t si : order) {
         const float pt = kBakedSizes[si];
         const float pixels = std::round(pt * setup.content_scale * 2.0f) / 2.0f;
+        const std::uint16_t* ranges = text_glyph_ranges(pt);
         for (const bool is_bold : {false, true}) {
             ImFont* f = nullptr;
             if (!system_bytes.empty()) {
-                add_source(atlas, system_bytes, setup.system_font->name.c_str(), pixels, false, nullptr);
+                add_source(atlas, system_bytes, setup.system_font->name.c_str(), pixels, false, nullptr, ranges);
                 f = atlas.Fonts.back();
             }
             std::optional<LoadedFile>& text = is_bold ? bold : regular;
             if (text) {
-                add_source(atlas, text->bytes, is_bold ? "DejaVu Sans Bold" : "DejaVu Sans", pixels, f != nullptr, f);
+                add_source(atlas, text->bytes, is_bold ? "DejaVu Sans Bold" : "DejaVu Sans", pixels, f != nullptr, f,
+                           ranges);
                 if (!f) f = atlas.Fonts.back();
             }
             if (!f) {
                 ImFontConfig cfg;
                 cfg.SizePixels = pixels;
+                cfg.GlyphRanges = reinterpret_cast<const ImWchar*>(ranges);
                 f = atlas.AddFontDefault(&cfg);
             }
-            if (symbols) add_source(atlas, symbols->bytes, "Symbola", pixels, true, f);
+            if (symbols) add_source(atlas, symbols->bytes, "Symbola", pixels * kSymbolScale, true, f, ranges);
             table.fonts.push_back(BakedFont{pt, is_bold, f});
 
             for (std::size_t ei = 0; ei < emoji.size(); ++ei) {
@@ -290,8 +339,7 @@ FontBuildReport install_fonts(ImFontAtlas& atlas, const FontSetup& setup) {
 }
 
 ImFont* font(float size_pt, bool bold) {
-    const FontTable& table = font_table();
-    KV_ASSERT(!table.fonts.empty(), "polices non installées");
+    const FontTable& table = current_font_table();
     const BakedFont* best = nullptr;
     float best_gap = 0;
     for (const BakedFont& b : table.fonts) {
@@ -306,6 +354,6 @@ ImFont* font(float size_pt, bool bold) {
     return best->font;
 }
 
-float font_content_scale() { return font_table().content_scale; }
+float font_content_scale() { return current_font_table().content_scale; }
 
 }  // namespace kestavo

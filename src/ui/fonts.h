@@ -58,9 +58,10 @@ std::span<const float> baked_text_sizes();
 // glyph in every baked font.
 std::span<const char32_t> interface_symbols();
 
-// The ranges baked for text (pairs of first and last code point, then 0), in
-// ImGui's format.
-const std::uint16_t* text_glyph_ranges();
+// The ranges baked for text at `size_pt` (pairs of first and last code
+// point, then 0), in ImGui's format: whole blocks of symbols for the small,
+// body and heading styles, French and the interface's symbols otherwise.
+const std::uint16_t* text_glyph_ranges(float size_pt);
 
 // ---- Building and choosing -------------------------------------------------
 
