@@ -1,9 +1,18 @@
-#include <cstdio>
+#include <imgui.h>
 
 #include "core/fault.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
+#include "ui/window.h"
 
 int main() {
     kestavo::install_fault_hook(kestavo::stderr_fault_hook);
-    std::fputs("Kestavo : la fenêtre n'est pas encore disponible dans cette version.\n", stderr);
-    return 1;
+    return kestavo::run_event_loop(kestavo::kestavo_window_options(), [](kestavo::CreationContext& creation) {
+        kestavo::FontSetup fonts;
+        fonts.content_scale = creation.content_scale;
+        fonts.system_font = kestavo::choose_system_font(kestavo::read_whole_file);
+        kestavo::install_fonts(*ImGui::GetIO().Fonts, fonts);
+        kestavo::install_theme(creation.content_scale);
+        return kestavo::FrameBody{};
+    });
 }

@@ -1,0 +1,37 @@
+# The drawing layer: Dear ImGui (Debian's shared library) with its GLFW and
+# OpenGL 3 backends, GTK 3 for the native file dialogs, libpng for images and
+# FreeType for the emoji that the 16-bit atlas cannot hold directly.
+find_package(PkgConfig REQUIRED)
+find_package(OpenGL REQUIRED)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+pkg_check_modules(GLFW3 REQUIRED IMPORTED_TARGET glfw3)
+pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+
+# Debian ships the backends as example sources, not in the library: compile
+# them from where the package puts them.
+set(kestavo_imgui_backends_dir /usr/share/doc/libimgui-dev/examples/backends)
+set(kestavo_imgui_backends
+  ${kestavo_imgui_backends_dir}/imgui_impl_glfw.cpp
+  ${kestavo_imgui_backends_dir}/imgui_impl_opengl3.cpp)
+foreach(src ${kestavo_imgui_backends})
+  if(NOT EXISTS ${src})
+    message(FATAL_ERROR "ImGui backend source missing: ${src} (run scripts/setup)")
+  endif()
+endforeach()
+set_source_files_properties(${kestavo_imgui_backends} PROPERTIES COMPILE_OPTIONS "-w")
+
+file(GLOB kestavo_ui_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/ui/*.cpp)
+add_library(kestavo_ui STATIC ${kestavo_ui_sources} ${kestavo_imgui_backends})
+target_include_directories(kestavo_ui PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(kestavo_ui SYSTEM PUBLIC /usr/include/imgui/backends)
+target_link_libraries(kestavo_ui
+  PUBLIC kestavo_core PkgConfig::IMGUI PkgConfig::GLFW3 OpenGL::GL
+  PRIVATE PkgConfig::GTK3 PkgConfig::FREETYPE)
+# PNG is public so that tests can read back what the program writes.
+target_link_libraries(kestavo_ui PUBLIC PkgConfig::LIBPNG)
+
+# Tests that open a real window or dialog share the one X display: they run one
+# at a time (their names start with RealWindow).
+set(kestavo_ui_locked_tests "RealWindow*")

@@ -1,0 +1,169 @@
+#include "ui/file_dialog.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3.h>
+#include <GLFW/glfw3native.h>
+#endif
+
+namespace kestavo {
+
+namespace {
+
+ModalHost& modal_host() {
+    static ModalHost host;
+    return host;
+}
+
+GtkWidget* g_open_dialog = nullptr;
+
+bool gtk_ready() {
+    static int state = 0;  // 0 untried, 1 ready, 2 failed
+    if (state == 0) {
+        // GTK must not switch the process to the desktop's locale: numbers
+        // everywhere else are read and written with '.'.
+        gtk_disable_setlocale();
+        state = gtk_init_check(nullptr, nullptr) ? 1 : 2;
+        if (state == 2) {
+            std::fputs("Kestavo : les boîtes de dialogue de fichiers ne peuvent pas s'ouvrir (GTK).\n", stderr);
+        }
+    }
+    return state == 1;
+}
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+char flip_case(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c - 'A' + 'a'); }
+
+void pump_gtk() {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+}
+
+struct RunState {
+    gint response = GTK_RESPONSE_NONE;
+    bool done = false;
+};
+
+void on_response(GtkDialog*, gint response, gpointer data) {
+    auto* state = static_cast<RunState*>(data);
+    state->response = response;
+    state->done = true;
+}
+
+std::optional<std::filesystem::path> run_dialog(const DialogPlan& plan) {
+    if (g_open_dialog || !gtk_ready()) return std::nullopt;
+    const GtkFileChooserAction action = plan.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN;
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(plan.title.c_str(), nullptr, action, "_Annuler",
+                                                    GTK_RESPONSE_CANCEL, plan.save ? "_Enregistrer" : "_Ouvrir",
+                                                    GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    if (plan.save) {
+        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+        if (!plan.default_name.empty()) gtk_file_chooser_set_current_name(chooser, plan.default_name.c_str());
+    }
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, plan.filter_name.c_str());
+    for (const std::string& p : plan.patterns) gtk_file_filter_add_pattern(filter, p.c_str());
+    gtk_file_chooser_add_filter(chooser, filter);  // the chooser owns the filter
+
+    RunState state;
+    g_signal_connect(dialog, "response", G_CALLBACK(on_response), &state);
+    gtk_widget_realize(dialog);
+#ifdef GDK_WINDOWING_X11
+    const ModalHost& host = modal_host();
+    GdkDisplay* display = gtk_widget_get_display(dialog);
+    const ::Window xid = host.parent ? glfwGetX11Window(host.parent) : 0;
+    if (xid != 0 && GDK_IS_X11_DISPLAY(display)) {
+        if (GdkWindow* parent = gdk_x11_window_foreign_new_for_display(display, xid)) {
+            gdk_window_set_transient_for(gtk_widget_get_window(dialog), parent);
+            g_object_unref(parent);
+        }
+    }
+#endif
+    gtk_widget_show(dialog);
+    g_open_dialog = dialog;
+    while (!state.done) {
+        pump_gtk();
+        if (state.done) break;
+        if (modal_host().wait) modal_host().wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+    std::optional<std::filesystem::path> chosen;
+    if (state.response == GTK_RESPONSE_ACCEPT) {
+        if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
+            chosen = std::filesystem::path(name);
+            g_free(name);
+        }
+    }
+    g_open_dialog = nullptr;
+    gtk_widget_destroy(dialog);
+    pump_gtk();
+    return chosen;
+}
+
+}  // namespace
+
+std::vector<std::string> extension_patterns(std::span<const std::string> extensions) {
+    std::vector<std::string> patterns;
+    for (std::string_view ext : extensions) {
+        if (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
+        if (ext.empty() || ext.find_first_of("/\\*?[]") != std::string_view::npos) continue;
+        std::string p = "*.";
+        for (char c : ext) {
+            if (is_ascii_letter(c)) {
+                p += '[';
+                p += c;
+                p += flip_case(c);
+                p += ']';
+            } else {
+                p += c;
+            }
+        }
+        patterns.push_back(std::move(p));
+    }
+    if (patterns.empty()) patterns.push_back("*");
+    return patterns;
+}
+
+std::string default_file_name(std::string_view name) {
+    const std::size_t cut = name.find_last_of("/\\");
+    if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
+    if (name == "." || name == "..") return {};
+    return std::string(name);
+}
+
+DialogPlan plan_save_dialog(const SaveDialogRequest& request) {
+    return DialogPlan{request.title, request.filter.name, extension_patterns(request.filter.extensions),
+                      default_file_name(request.default_name), true};
+}
+
+DialogPlan plan_open_dialog(const OpenDialogRequest& request) {
+    return DialogPlan{request.title, request.filter.name, extension_patterns(request.filter.extensions), {}, false};
+}
+
+std::optional<std::filesystem::path> save_file_dialog(const SaveDialogRequest& request) {
+    return run_dialog(plan_save_dialog(request));
+}
+
+std::optional<std::filesystem::path> open_file_dialog(const OpenDialogRequest& request) {
+    return run_dialog(plan_open_dialog(request));
+}
+
+bool file_dialog_open() { return g_open_dialog != nullptr && gtk_widget_get_mapped(g_open_dialog); }
+
+void cancel_file_dialog() {
+    if (g_open_dialog) gtk_dialog_response(GTK_DIALOG(g_open_dialog), GTK_RESPONSE_CANCEL);
+}
+
+void set_modal_host(ModalHost host) { modal_host() = std::move(host); }
+
+}  // namespace kestavo

@@ -1,0 +1,220 @@
+#include "ui/window.h"
+
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include <cfloat>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/text.h"
+#include "png_read.h"
+#include "ui/emoji.h"
+#include "ui/fonts.h"
+#include "ui/screenshot.h"
+
+namespace kestavo {
+namespace {
+
+constexpr const char* kSampleLine = "Réglages ✅ 📁 ♠ Œ 💾 🪨";
+
+WindowOptions test_window(int width, int height) {
+    WindowOptions o = kestavo_window_options();
+    o.maximized = false;
+    o.width = width;
+    o.height = height;
+    return o;
+}
+
+void install_test_fonts(float scale) {
+    FontSetup setup;
+    setup.content_scale = scale;
+    install_fonts(*ImGui::GetIO().Fonts, setup);
+}
+
+std::string utf8_of(char32_t c) {
+    std::string s;
+    utf8_append(s, c);
+    return s;
+}
+
+// Lit pixels (white text on black) of a rectangle, as a mask.
+struct Mask {
+    int w = 0, h = 0;
+    std::vector<bool> on;
+    int count() const { return static_cast<int>(std::count(on.begin(), on.end(), true)); }
+};
+
+Mask mask_of(const RgbImage& img, int x0, int y0, int w, int h) {
+    Mask m{w, h, std::vector<bool>(static_cast<std::size_t>(w) * h, false)};
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int px = x0 + x, py = y0 + y;
+            if (px < 0 || py < 0 || px >= static_cast<int>(img.width) || py >= static_cast<int>(img.height)) continue;
+            const std::uint8_t* p = img.pixel(static_cast<std::uint32_t>(px), static_cast<std::uint32_t>(py));
+            m.on[static_cast<std::size_t>(y) * w + x] = p[0] + p[1] + p[2] > 3 * 96;
+        }
+    }
+    return m;
+}
+
+int differing(const Mask& a, const Mask& b) {
+    int n = 0;
+    for (std::size_t i = 0; i < a.on.size() && i < b.on.size(); ++i) n += a.on[i] != b.on[i];
+    return n;
+}
+
+std::filesystem::path screenshot_path(const std::string& name) {
+    std::filesystem::create_directories("screenshots");
+    return std::filesystem::path("screenshots") / name;
+}
+
+TEST(RealWindow, EveryInterfaceSymbolAndEmojiDrawsItsOwnGlyph) {
+    auto opened = Window::open(test_window(1280, 800));
+    ASSERT_TRUE(opened) << debug_string(opened.error());
+    Window& window = **opened;
+    install_test_fonts(window.content_scale());
+
+    // The whole list: symbols, emoji and every character of the sample line.
+    std::vector<std::string> items;
+    for (char32_t c : interface_symbols()) {
+        if (c != 0xFFFD) items.push_back(utf8_of(c));
+    }
+    for (char32_t e : interface_emoji()) items.push_back(utf8_of(e));
+    for (char32_t c : utf8_decode(kSampleLine)) {
+        if (c != U' ') items.push_back(utf8_of(c));
+    }
+
+    struct Style {
+        float pt;
+        bool bold;
+        const char* file;
+    };
+    for (const Style style : {Style{kBodyPt, false, "glyphs_body.png"}, Style{kHeadingPt, true, "glyphs_heading_bold.png"},
+                              Style{36.0f, false, "glyphs_36.png"}}) {
+        ImFont* f = font(style.pt, style.bold);
+        const float size = f->FontSize;
+        const int cell_w = static_cast<int>(size * 2.2f), cell_h = static_cast<int>(size * 1.6f);
+        int fb_w = 0, fb_h = 0;
+        glfwGetFramebufferSize(window.handle(), &fb_w, &fb_h);
+        const int columns = fb_w / cell_w - 1;
+        const auto cell_pos = [&](std::size_t i) {  // cell 0 holds the fallback glyph
+            return ImVec2(static_cast<float>((i % columns) * cell_w + 4), static_cast<float>((i / columns) * cell_h + 4));
+        };
+        const float line_y = static_cast<float>(((items.size() + 1) / columns + 2) * cell_h);
+        const std::string line = for_drawing(kSampleLine);
+
+        window.draw_frame([&](FrameContext&) {
+            ImDrawList* dl = ImGui::GetBackgroundDrawList();
+            dl->AddRectFilled(ImVec2(0, 0), ImGui::GetIO().DisplaySize, IM_COL32(0, 0, 0, 255));
+            dl->AddText(f, size, cell_pos(0), IM_COL32_WHITE, ui_text("\xEF\xBF\xBD"));
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                dl->AddText(f, size, cell_pos(i + 1), IM_COL32_WHITE, ui_text(items[i]));
+            }
+            dl->AddText(f, size, ImVec2(4, line_y), IM_COL32_WHITE, ui_text(kSampleLine));
+        });
+        const RgbImage shot = read_back_buffer(static_cast<std::uint32_t>(fb_w), static_cast<std::uint32_t>(fb_h));
+        window.present();
+        ASSERT_TRUE(save_screenshot(shot, screenshot_path(style.file)).has_value());
+
+        const auto cell_mask = [&](std::size_t i) {
+            const ImVec2 p = cell_pos(i);
+            return mask_of(shot, static_cast<int>(p.x) - 2, static_cast<int>(p.y) - 2, cell_w - 2, cell_h - 2);
+        };
+        const Mask fallback = cell_mask(0);
+        ASSERT_GT(fallback.count(), 3);
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const Mask m = cell_mask(i + 1);
+            EXPECT_GT(m.count(), 0) << debug_text(items[i]) << " drew nothing at " << style.pt;
+            EXPECT_GT(differing(m, fallback), 3) << debug_text(items[i]) << " drew the missing-glyph box at " << style.pt;
+        }
+
+        // The sample line itself: every character covers a span of its own
+        // with ink in it, and none is the fallback glyph.
+        const char* begin = line.c_str();
+        std::size_t pos = 0;
+        while (pos < line.size()) {
+            const DecodedChar d = utf8_decode_at(line, pos);
+            const float x0 = f->CalcTextSizeA(size, FLT_MAX, 0, begin, begin + pos).x;
+            const float x1 = f->CalcTextSizeA(size, FLT_MAX, 0, begin, begin + pos + d.size).x;
+            pos += d.size;
+            if (d.ch == U' ') continue;
+            const Mask m = mask_of(shot, 4 + static_cast<int>(x0), static_cast<int>(line_y) - 2,
+                                   static_cast<int>(x1 - x0) + 1, cell_h - 2);
+            EXPECT_GT(m.count(), 0) << "U+" << std::hex << static_cast<unsigned>(d.ch) << " in the line";
+            EXPECT_NE(f->FindGlyph(static_cast<ImWchar>(d.ch)), f->FallbackGlyph)
+                << "U+" << std::hex << static_cast<unsigned>(d.ch) << " in the line";
+        }
+    }
+}
+
+TEST(RealWindow, ScreenshotsReadBackWhatWasDrawn) {
+    auto opened = Window::open(test_window(320, 200));
+    ASSERT_TRUE(opened) << debug_string(opened.error());
+    Window& window = **opened;
+    install_test_fonts(window.content_scale());
+    window.draw_frame([](FrameContext&) {
+        ImDrawList* dl = ImGui::GetBackgroundDrawList();
+        dl->AddRectFilled(ImVec2(0, 0), ImVec2(320, 200), IM_COL32(0, 0, 0, 255));
+        dl->AddRectFilled(ImVec2(10, 20), ImVec2(30, 40), IM_COL32(200, 40, 90, 255));
+    });
+    const RgbImage shot = read_back_buffer(320, 200);
+    window.present();
+    EXPECT_EQ(std::vector<int>(shot.pixel(15, 25), shot.pixel(15, 25) + 3), (std::vector<int>{200, 40, 90}));
+    EXPECT_EQ(std::vector<int>(shot.pixel(15, 5), shot.pixel(15, 5) + 3), (std::vector<int>{0, 0, 0}));
+    const auto path = screenshot_path("read_back.png");
+    ASSERT_TRUE(save_screenshot(shot, path).has_value());
+    const auto back = testing::read_png_rgb(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->rgb, shot.rgb);
+}
+
+TEST(RealWindowLoop, RunsTheCreatorThenFramesUntilTheWindowCloses) {
+    int frames = 0;
+    bool created = false;
+    const int rc = run_event_loop(test_window(640, 400), [&](CreationContext& c) {
+        created = true;
+        EXPECT_GT(c.content_scale, 0.0f);
+        install_test_fonts(c.content_scale);
+        return FrameBody([&](FrameContext& ctx) {
+            ++frames;
+            ImGui::Begin(ui_text("📁  Fenêtre"));
+            ImGui::TextUnformatted(ui_text("✅ prêt"));
+            ImGui::End();
+            // Repaint requests keep frames coming after the first burst.
+            if (frames < 8) {
+                ctx.request_repaint_after(std::chrono::milliseconds(5));
+            } else {
+                glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
+            }
+        });
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(created);
+    EXPECT_EQ(frames, 8);
+}
+
+TEST(RealWindowLoop, WithoutADisplayItSaysSoInFrenchAndFails) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    ::unsetenv("DISPLAY");
+    ::testing::internal::CaptureStderr();
+    bool created = false;
+    const int rc = run_event_loop(test_window(640, 400), [&](CreationContext&) {
+        created = true;
+        return FrameBody{};
+    });
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    if (display) ::setenv("DISPLAY", saved.c_str(), 1);
+    EXPECT_EQ(rc, 1);
+    EXPECT_FALSE(created);
+    EXPECT_THAT(err, ::testing::HasSubstr("Kestavo ne peut pas ouvrir sa fenêtre : aucun affichage graphique"));
+}
+
+}  // namespace
+}  // namespace kestavo
