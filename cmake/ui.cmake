@@ -26,8 +26,15 @@ file(GLOB kestavo_ui_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/ui/*.cpp)
 add_library(kestavo_ui STATIC ${kestavo_ui_sources} ${kestavo_imgui_backends})
 target_include_directories(kestavo_ui PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_include_directories(kestavo_ui SYSTEM PUBLIC /usr/include/imgui/backends)
+# The views sit on the highest layer below them that exists.
+set(kestavo_ui_below kestavo_core)
+foreach(lib kestavo_engine kestavo_app)
+  if(TARGET ${lib})
+    set(kestavo_ui_below ${lib})
+  endif()
+endforeach()
 target_link_libraries(kestavo_ui
-  PUBLIC kestavo_core PkgConfig::IMGUI PkgConfig::GLFW3 OpenGL::GL
+  PUBLIC ${kestavo_ui_below} PkgConfig::IMGUI PkgConfig::GLFW3 OpenGL::GL
   PRIVATE PkgConfig::GTK3 PkgConfig::FREETYPE)
 # PNG is public so that tests can read back what the program writes.
 target_link_libraries(kestavo_ui PUBLIC PkgConfig::LIBPNG)
