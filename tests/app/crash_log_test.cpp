@@ -102,7 +102,7 @@ TEST(CrashLog, AnUnwritableFolderStillRunsTheEarlierHook) {
     ScratchDir home;
     HomeGuard guard(home.path());
     // A file where the per-user folder should be: nothing can be created.
-    std::ofstream(home.path() / "torvanel") << "x";
+    put(home.path() / "torvanel", "x");
     auto seen = with_crash_hook([] { EXPECT_THROW(fault("perdu"), Fault); });
     EXPECT_EQ(seen, std::vector<std::string>{"perdu"});
     EXPECT_EQ(slurp(home.path() / "torvanel"), "x");

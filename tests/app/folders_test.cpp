@@ -1,6 +1,5 @@
 #include "app/folders.h"
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,10 +11,6 @@
 
 namespace kestavo {
 namespace {
-
-void put(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
 TEST(Folders, HomeIsUserProfileThenHomeThenTheTemporaryFolder) {
     ScratchDir a, b, t;

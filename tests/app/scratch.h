@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -30,6 +31,10 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+inline void put(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
 
 // Sets or unsets one variable for the life of the object.
 class EnvVar {

@@ -1,6 +1,5 @@
 #include "app/text_file.h"
 
-#include <fstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -11,10 +10,6 @@
 
 namespace kestavo {
 namespace {
-
-void put(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
 std::size_t entries_in(const std::filesystem::path& dir) {
     std::size_t n = 0;
