@@ -1,0 +1,58 @@
+#include "app/analysis.h"
+
+#include <fmt/format.h>
+
+#include "app/sizing.h"
+#include "core/number.h"
+#include "engine/board.h"
+#include "engine/range.h"
+
+namespace kestavo {
+
+namespace {
+
+std::optional<double> toggle_value(const ExploitToggle& t) {
+    return t.enabled ? std::optional<double>(t.value) : std::nullopt;
+}
+
+}  // namespace
+
+std::string active_exploit_labels(std::optional<double> ip_overfold, std::optional<double> ip_overcall,
+                                  std::optional<double> oop_overfold, std::optional<double> oop_donkbet) {
+    std::string out;
+    auto add = [&out](std::string_view name, const std::optional<double>& v) {
+        if (!v) return;
+        if (!out.empty()) out += ", ";
+        out += fmt::format("{} +{}%", name, format_fixed(*v * 100.0, 0));
+    };
+    add("IP overfold", ip_overfold);
+    add("IP overcall", ip_overcall);
+    add("OOP overfold", oop_overfold);
+    add("OOP donkbet", oop_donkbet);
+    return out;
+}
+
+std::string active_exploit_labels(const SpotSettings& s) {
+    return active_exploit_labels(toggle_value(s.exp_ip_overfold), toggle_value(s.exp_ip_overcall),
+                                 toggle_value(s.exp_oop_overfold), toggle_value(s.exp_oop_donkbet));
+}
+
+std::string spot_signature(const SpotSettings& s) {
+    return fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}|{}", mode_variant_name(s.mode), s.board, s.oop, s.ip,
+                       s.pot, s.sizing, s.effective_stack, s.my_hand, s.to_call, s.opponent2_range,
+                       s.opponent3_range, active_exploit_labels(s));
+}
+
+bool spot_is_valid(const SpotSettings& s) {
+    if (s.mode == Mode::Preflop) return false;
+    if (!parse_u32(s.effective_stack)) return false;
+    if (s.mode == Mode::Assistant) {
+        return parse_hand(s.my_hand).has_value() && parse_board(s.board).has_value() &&
+               parse_range(s.ip).has_value() && parse_u32(s.pot).has_value() && parse_u32(s.to_call).has_value();
+    }
+    const auto board = parse_board(s.board);
+    return board.has_value() && board->count == required_board_cards(s.mode) && parse_range(s.oop).has_value() &&
+           parse_range(s.ip).has_value() && parse_u32(s.pot).has_value() && parse_sizings(s.sizing).has_value();
+}
+
+}  // namespace kestavo

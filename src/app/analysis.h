@@ -1,0 +1,34 @@
+// Deciding whether the current spot can be analysed, and noticing that it
+// changed: the pre-check made before a keyboard, automatic, file, scenario or
+// history start, and the signature auto-solve compares.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/spot.h"
+
+namespace kestavo {
+
+// The leaks switched on, in the order IP overfold, IP overcall, OOP overfold,
+// OOP donk bet, each with its value x 100 and no decimals, joined with ", ":
+// "IP overfold +20%, OOP donkbet +10%". Empty when none is present.
+std::string active_exploit_labels(std::optional<double> ip_overfold, std::optional<double> ip_overcall,
+                                  std::optional<double> oop_overfold, std::optional<double> oop_donkbet);
+
+// The same for the spot's four toggles (a value only when its toggle is on).
+std::string active_exploit_labels(const SpotSettings& spot);
+
+// Twelve fields joined by "|": the mode's variant name, the texts board, oop,
+// ip, pot, sizing, effective_stack, my_hand, to_call, both extra ranges as
+// typed, then the active exploit labels.
+std::string spot_signature(const SpotSettings& spot);
+
+// False in Préflop. The effective stack must be a whole number of chips;
+// the Assistant needs a hand, a board of 3 to 5 cards, the opponent's range,
+// the pot and the bet to call; the solver modes a board of the mode's size,
+// both ranges, the pot and the bet sizes. Extra ranges and card conflicts are
+// left to the analysis itself.
+bool spot_is_valid(const SpotSettings& spot);
+
+}  // namespace kestavo

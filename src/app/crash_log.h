@@ -1,0 +1,35 @@
+// crash.log: one record appended per fault, on whatever thread it happens,
+// written by the fault hook that start-up installs before anything else.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/fault.h"
+
+namespace kestavo {
+
+// "panic: {}\n  location: {}\n  backtrace:\n{}\n----\n" with the description
+// (the faulting thread's name, the source position, then the message on the
+// following line or lines), the structured position (or "aucune") and the
+// backtrace lines.
+std::string crash_record_text(const Fault& fault, std::string_view thread_name, std::string_view backtrace);
+
+// The current thread's backtrace, one frame per line; a short note where none
+// can be captured. Never throws.
+std::string capture_backtrace();
+
+// Appends the record of `fault` to <home>/torvanel/crash.log, creating the
+// folder and the file when missing. Every error is swallowed: a crash record
+// that cannot be written is lost, nothing more.
+void write_crash_log(const Fault& fault) noexcept;
+
+// A hook that writes the crash record, then calls `previous` (when set).
+FaultHook make_crash_log_hook(FaultHook previous);
+
+// Installs the crash-log hook in front of the hook in place, once per
+// process; later calls do nothing. Meant for start-up, before any other
+// thread exists.
+void install_crash_log_hook();
+
+}  // namespace kestavo

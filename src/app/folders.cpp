@@ -1,0 +1,82 @@
+#include "app/folders.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "app/text_file.h"
+#include "core/text.h"
+
+namespace kestavo {
+
+namespace {
+
+std::optional<std::string> env_folder(const char* name) {
+    const char* v = std::getenv(name);
+    if (v == nullptr) return std::nullopt;
+    const std::string_view text(v);
+    if (text.empty() || !is_valid_utf8(text)) return std::nullopt;
+    return std::string(text);
+}
+
+// The part after the last '.', when there is one that is not the name's
+// first character.
+std::optional<std::string_view> extension_of(std::string_view file_name) {
+    const std::size_t dot = file_name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+    return file_name.substr(dot + 1);
+}
+
+}  // namespace
+
+std::filesystem::path home_dir() {
+    if (auto v = env_folder("USERPROFILE")) return *v;
+    if (auto v = env_folder("HOME")) return *v;
+    std::error_code ec;
+    std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    if (ec || temp.empty()) return "/tmp";
+    return temp;
+}
+
+std::filesystem::path app_dir() { return home_dir() / "torvanel"; }
+
+std::filesystem::path scenarios_dir() {
+    std::filesystem::path dir = app_dir() / "scenarios";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
+std::filesystem::path cache_dir() { return app_dir() / "cache"; }
+
+std::filesystem::path crash_log_path() { return app_dir() / "crash.log"; }
+
+std::vector<ScenarioFile> list_scenario_files() {
+    std::vector<ScenarioFile> files;
+    const std::filesystem::path dir = scenarios_dir();
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec);
+    if (ec) return files;
+    for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) break;
+        const std::filesystem::directory_entry& entry = *it;
+        const std::string file_name = entry.path().filename().native();
+        if (file_name.empty()) continue;
+        const auto ext = extension_of(file_name);
+        if (!ext || *ext != "spot") continue;
+        std::error_code status_ec;
+        if (!entry.is_regular_file(status_ec) || status_ec) continue;
+        auto text = read_text_file(entry.path());
+        if (!text) continue;
+        const std::string_view stem = std::string_view(file_name).substr(0, file_name.size() - ext->size() - 1);
+        files.push_back(ScenarioFile{is_valid_utf8(stem) ? std::string(stem) : std::string("?"), entry.path(),
+                                     std::move(*text)});
+    }
+    std::stable_sort(files.begin(), files.end(),
+                     [](const ScenarioFile& a, const ScenarioFile& b) { return a.name < b.name; });
+    return files;
+}
+
+}  // namespace kestavo

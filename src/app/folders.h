@@ -1,0 +1,42 @@
+// The per-user folder <home>/torvanel and what lives in it: the personal
+// scenarios (scenarios/*.spot), the solve cache (cache/) and crash.log.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kestavo {
+
+// USERPROFILE, else HOME, else the system's temporary folder. A variable that
+// is empty or not valid UTF-8 counts as unset: an empty home would scatter
+// the user's files into whatever the working folder happens to be.
+std::filesystem::path home_dir();
+
+// <home>/torvanel; not created here.
+std::filesystem::path app_dir();
+
+// <home>/torvanel/scenarios, created with its parents on every call (a
+// failure is not reported: listing and saving then fail on their own).
+std::filesystem::path scenarios_dir();
+
+// <home>/torvanel/cache; created once at start-up by its user, not here.
+std::filesystem::path cache_dir();
+
+// <home>/torvanel/crash.log
+std::filesystem::path crash_log_path();
+
+struct ScenarioFile {
+    std::string name;  // the file name without its last extension; "?" when not UTF-8
+    std::filesystem::path path;
+    std::string text;  // the whole content, read when the list was built
+    friend bool operator==(const ScenarioFile&, const ScenarioFile&) = default;
+};
+
+// The regular files of the scenarios folder whose extension is exactly
+// "spot", read whole, sorted by name byte by byte (equal names keep the
+// listing's order). Files that cannot be read, are too large or are not
+// UTF-8 are left out; a folder that cannot be listed gives an empty list.
+std::vector<ScenarioFile> list_scenario_files();
+
+}  // namespace kestavo

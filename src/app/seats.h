@@ -1,0 +1,39 @@
+// The seats of a table: who sits where, with which stack, and who is still in
+// the hand. The seat order of each table size comes from the preflop charts'
+// table (table_format_seats), so the seats window, the charts and the preflop
+// sequence always agree on it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/charts.h"
+
+namespace kestavo {
+
+enum class SeatRole : std::uint8_t { Hero = 0, ActiveOpponent = 1, Folded = 2 };
+
+inline constexpr std::size_t kSeatRoleCount = 3;
+inline constexpr std::array<std::string_view, kSeatRoleCount> kSeatRoleLabels = {
+    "Moi (hero)", "Adversaire actif", "Couché / inactif"};
+
+// A value outside the enumeration faults.
+std::string_view seat_role_label(SeatRole role);
+
+struct Seat {
+    std::string stack;  // chips, as typed
+    SeatRole role = SeatRole::Folded;
+    Position position = Position::Utg;
+    friend bool operator==(const Seat&, const Seat&) = default;
+};
+
+// One seat per position of the format, in seat order, each with its own copy
+// of the stack text: BTN is the hero, BB the active opponent, everyone else
+// has folded.
+std::vector<Seat> build_seats(TableFormat format, std::string_view stack);
+
+}  // namespace kestavo

@@ -1,0 +1,102 @@
+#include "app/folders.h"
+
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "scratch.h"
+
+namespace kestavo {
+namespace {
+
+TEST(Folders, HomeIsUserProfileThenHomeThenTheTemporaryFolder) {
+    ScratchDir a, b, t;
+    EnvVar userprofile("USERPROFILE"), home("HOME"), tmpdir("TMPDIR");
+    tmpdir.set(t.path().string());
+
+    struct Case {
+        const char* what;
+        std::optional<std::string> userprofile, home;
+        std::filesystem::path expected;
+    };
+    const Case cases[] = {
+        {"both", a.path().string(), b.path().string(), a.path()},
+        {"home only", std::nullopt, b.path().string(), b.path()},
+        {"empty profile", std::string(), b.path().string(), b.path()},
+        {"profile not UTF-8", std::string("/tmp/\xff"), b.path().string(), b.path()},
+        {"neither", std::nullopt, std::nullopt, t.path()},
+        {"both empty", std::string(), std::string(), t.path()},
+    };
+    for (const Case& c : cases) {
+        if (c.userprofile) userprofile.set(*c.userprofile);
+        else userprofile.unset();
+        if (c.home) home.set(*c.home);
+        else home.unset();
+        EXPECT_EQ(home_dir(), c.expected) << c.what;
+        EXPECT_EQ(app_dir(), c.expected / "torvanel") << c.what;
+        EXPECT_EQ(cache_dir(), c.expected / "torvanel" / "cache") << c.what;
+        EXPECT_EQ(crash_log_path(), c.expected / "torvanel" / "crash.log") << c.what;
+    }
+}
+
+TEST(Folders, ScenariosFolderIsCreatedOnDemand) {
+    ScratchDir home;
+    HomeGuard guard(home.path());
+    const auto dir = scenarios_dir();
+    EXPECT_EQ(dir, home.path() / "torvanel" / "scenarios");
+    EXPECT_TRUE(std::filesystem::is_directory(dir));
+    EXPECT_FALSE(std::filesystem::exists(home.path() / "torvanel" / "cache"));
+    EXPECT_TRUE(list_scenario_files().empty());
+}
+
+TEST(Folders, ListsReadableSpotFilesSortedByName) {
+    ScratchDir home;
+    HomeGuard guard(home.path());
+    const auto dir = scenarios_dir();
+    put(dir / "a.spot", "mode = river\n");
+    put(dir / "B.spot", "mode = flop\n");
+    put(dir / "a.b.spot", "x");
+    put(dir / "c.SPOT", "x");
+    put(dir / "d.spot.bak", "x");
+    put(dir / ".spot", "x");
+    put(dir / "bad.spot", "\xff\xfe");
+    put(dir / "big.spot", std::string((1u << 20) + 1, 'a'));
+    std::filesystem::create_directory(dir / "e.spot");
+    ASSERT_EQ(::mkfifo((dir / "f.spot").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir / "a.spot", dir / "link.spot");
+    std::filesystem::create_symlink(dir / "e.spot", dir / "dirlink.spot");
+    std::filesystem::create_symlink(dir / "missing", dir / "dangling.spot");
+
+    const auto files = list_scenario_files();
+    std::vector<std::string> names;
+    for (const auto& f : files) names.push_back(f.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"B", "a", "a.b", "link"}));
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(files[0].path, dir / "B.spot");
+    EXPECT_EQ(files[0].text, "mode = flop\n");
+    EXPECT_EQ(files[1].text, "mode = river\n");
+    EXPECT_EQ(files[3].text, "mode = river\n");
+}
+
+TEST(Folders, AFileNameThatIsNotUtf8IsShownAsAQuestionMark) {
+    ScratchDir home;
+    HomeGuard guard(home.path());
+    put(scenarios_dir() / "caf\xe9.spot", "mode = river\n");
+    const auto files = list_scenario_files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].name, "?");
+    EXPECT_EQ(files[0].text, "mode = river\n");
+}
+
+TEST(Folders, AScenariosFolderThatCannotBeMadeGivesAnEmptyList) {
+    ScratchDir home;
+    HomeGuard guard(home.path());
+    put(home.path() / "torvanel", "a file where the folder should be");
+    EXPECT_TRUE(list_scenario_files().empty());
+}
+
+}  // namespace
+}  // namespace kestavo
