@@ -1,0 +1,54 @@
+#include "engine/cfr.h"
+
+#include "core/fault.h"
+#include "engine/walk.h"
+
+namespace kestavo {
+
+void cfr_iteration(Solver& solver) {
+    detail::cfr_walk_from_root(solver, 0);
+    detail::cfr_walk_from_root(solver, 1);
+    solver.iteration += 1;
+}
+
+std::vector<double> average_strategy_row(const Solver& solver, const DecisionTables& tables, std::size_t combo) {
+    const std::size_t n = tables.action_count;
+    std::vector<double> row(n);
+    if (n == 0) return row;
+    double total = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::size_t k = tables.at(combo, j);
+        row[j] = solver.wide_tables ? solver.strategy_sums64.at(k) : static_cast<double>(solver.strategy_sums32.at(k));
+        total += row[j];
+    }
+    if (total > 0) {
+        for (double& x : row) x /= total;
+    } else {
+        for (double& x : row) x = 1.0 / static_cast<double>(n);
+    }
+    return row;
+}
+
+std::optional<std::vector<std::pair<ComboIndex, std::vector<double>>>> combo_strategies(const Solver& solver,
+                                                                                         std::size_t node) {
+    if (node >= solver.decision_tables.size() || !solver.decision_tables[node]) return std::nullopt;
+    const DecisionTables& dt = *solver.decision_tables[node];
+    const auto& combos = dt.player == 0 ? solver.oop_combos : solver.ip_combos;
+    const auto& lock = solver.locks.at(node);
+    std::vector<std::pair<ComboIndex, std::vector<double>>> out;
+    out.reserve(combos.size());
+    for (std::size_t i = 0; i < combos.size(); ++i) {
+        if (lock) {
+            KV_ASSERT(lock->per_combo ? i < lock->rows.size() : !lock->rows.empty(), "verrou sans ligne pour le combo {}", i);
+            const auto& row = lock->per_combo ? lock->rows[i] : lock->rows.front();
+            KV_ASSERT(row.size() == dt.action_count, "verrou : {} probabilités pour {} actions", row.size(),
+                      dt.action_count);
+            out.emplace_back(combos[i].combo, row);
+        } else {
+            out.emplace_back(combos[i].combo, average_strategy_row(solver, dt, i));
+        }
+    }
+    return out;
+}
+
+}  // namespace kestavo

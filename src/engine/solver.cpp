@@ -1,0 +1,433 @@
+#include "engine/solver.h"
+
+#include <algorithm>
+#include <bit>
+#include <unordered_set>
+
+#include "core/fault.h"
+#include "core/pool.h"
+
+#include <oneapi/tbb/enumerable_thread_specific.h>
+#include "engine/evaluator.h"
+#include "engine/suits.h"
+
+namespace kestavo {
+
+namespace {
+
+using detail::FlatKind;
+using detail::FlatNode;
+
+constexpr std::size_t kWideTableLimit = std::size_t{256} << 20;
+
+std::size_t table_entries(const Tree& tree, std::size_t n_oop, std::size_t n_ip) {
+    std::size_t entries = 0;
+    for (const Node& n : tree.nodes)
+        if (const auto* d = std::get_if<DecisionNode>(&n.kind))
+            entries += d->actions.size() * (d->player == 0 ? n_oop : n_ip);
+    return entries;
+}
+
+// Card indices of a non-empty mask (kept below 64 for an empty one).
+std::uint8_t lowest_card(std::uint64_t mask) { return static_cast<std::uint8_t>(std::countr_zero(mask) & 63); }
+std::uint8_t highest_card(std::uint64_t mask) { return static_cast<std::uint8_t>((63 - std::countl_zero(mask)) & 63); }
+
+// Collects the turn and river cards of the chance nodes in order of first
+// appearance, and checks that none of them is on the board.
+void index_chance_cards(Solver& s) {
+    std::vector<Card> rivers, turns;
+    const bool flop = s.board.count == 3;
+    for (const Node& n : s.tree.nodes) {
+        const auto* ch = std::get_if<ChanceNode>(&n.kind);
+        if (!ch) continue;
+        auto& list = (!flop || ch->street == 1) ? rivers : turns;
+        for (Card c : ch->cards)
+            if (std::find(list.begin(), list.end(), c) == list.end()) list.push_back(c);
+    }
+    auto check = [&](Card c, const char* what) {
+        std::vector<Card> cards(board_span(s.board).begin(), board_span(s.board).end());
+        cards.push_back(c);
+        auto b = make_board(cards);
+        if (!b) fault(std::string(what) + ": " + debug_string(b.error()));
+    };
+    for (std::size_t i = 0; i < turns.size(); ++i) {
+        check(turns[i], "turn card distincte du flop");
+        s.turn_card_index[turns[i].bits] = i;
+    }
+    for (std::size_t i = 0; i < rivers.size(); ++i) {
+        if (s.board.count == 4) check(rivers[i], "river card distincte du turn board");
+        s.river_card_index[rivers[i].bits] = i;
+    }
+}
+
+detail::ShowdownOrder rank_combos(const Board& board5, const Solver& s, std::uint64_t extra) {
+    const BoardRanks ranks = board_ranks(board5);
+    detail::ShowdownOrder order;
+    for (int p = 0; p < 2; ++p) {
+        const auto& combos = p == 0 ? s.oop_combos : s.ip_combos;
+        auto& out = order.ranked[p];
+        out.reserve(combos.size());
+        for (std::size_t i = 0; i < combos.size(); ++i) {
+            const auto& c = combos[i];
+            if (c.mask & extra) continue;
+            const Card hi = *card_from_index(highest_card(c.mask));
+            const Card lo = *card_from_index(lowest_card(c.mask));
+            out.push_back({static_cast<std::uint16_t>(i), lowest_card(c.mask), highest_card(c.mask),
+                           evaluate_on(ranks, hi, lo)});
+        }
+        std::stable_sort(out.begin(), out.end(),
+                         [](const detail::RankedCombo& a, const detail::RankedCombo& b) { return a.value < b.value; });
+    }
+    return order;
+}
+
+// Flattens the tree for the walks: per node its context (cards dealt since the
+// root, the five-card board of its showdowns), children in one array, chance
+// nodes with their factor, groups and whether they split over the pool.
+void build_layout(Solver& s) {
+    auto& L = s.layout;
+    const Tree& t = s.tree;
+    const std::size_t n_nodes = t.nodes.size();
+    L.nodes.assign(n_nodes, FlatNode{FlatKind::Showdown, 0, 0, 0, 0, 0, -1, false, -1, 0});
+    L.children.clear();
+    for (std::size_t i = 0; i < n_nodes; ++i) {
+        const Node& n = t.nodes[i];
+        FlatNode& f = L.nodes[i];
+        f.first_child = static_cast<std::uint32_t>(L.children.size());
+        f.child_count = static_cast<std::uint32_t>(n.children.size());
+        for (std::size_t c : n.children) {
+            KV_ASSERT(c < n_nodes, "indice de nœud hors plage : {}", c);
+            L.children.push_back(static_cast<std::uint32_t>(c));
+        }
+        f.oop_invested = n.oop_invested;
+        f.ip_invested = n.ip_invested;
+        if (const auto* d = std::get_if<DecisionNode>(&n.kind)) {
+            f.kind = FlatKind::Decision;
+            f.player = d->player;
+        } else if (std::holds_alternative<ShowdownNode>(n.kind)) {
+            f.kind = FlatKind::Showdown;
+        } else if (const auto* fo = std::get_if<FoldTerminalNode>(&n.kind)) {
+            f.kind = FlatKind::Fold;
+            f.player = fo->winner;
+        } else {
+            f.kind = FlatKind::Chance;
+        }
+    }
+
+    // Permutation ids used by grouped chance nodes.
+    std::vector<bool> perm_used(24, false);
+    auto perm_id = [](const SuitPermutation& p) {
+        const auto& all = suit_permutations();
+        return static_cast<std::uint8_t>(std::find(all.begin(), all.end(), p) - all.begin());
+    };
+
+    // Depth-first from the root: dealt cards and split permission per node.
+    const std::uint64_t board_mask_root = board_mask(s.board);
+    std::unordered_map<std::uint64_t, std::int32_t> board_ids;
+    std::vector<std::uint64_t> order_masks;
+    struct Item { std::size_t node; std::uint64_t dealt; bool split_allowed; };
+    std::vector<Item> stack = {{t.root, 0, true}};
+    std::vector<bool> seen(n_nodes, false);
+    L.chances.clear();
+    L.branches.clear();
+    L.member_perms.clear();
+    L.max_branches = 0;
+    while (!stack.empty()) {
+        const Item it = stack.back();
+        stack.pop_back();
+        KV_ASSERT(!seen[it.node], "nœud atteint deux fois : {}", it.node);
+        seen[it.node] = true;
+        FlatNode& f = L.nodes[it.node];
+        f.dealt = it.dealt;
+        const Node& n = t.nodes[it.node];
+        if (f.kind == FlatKind::Showdown || f.kind == FlatKind::Fold) {
+            if (std::popcount(board_mask_root | it.dealt) == 5) {
+                auto [pos, inserted] = board_ids.try_emplace(it.dealt, static_cast<std::int32_t>(order_masks.size()));
+                if (inserted) order_masks.push_back(it.dealt);
+                f.board = pos->second;
+            }
+        } else if (f.kind == FlatKind::Decision) {
+            f.parallel_children = it.split_allowed;  // narrowed below to nodes with a chance node under them
+            for (std::size_t c : n.children) stack.push_back({c, it.dealt, it.split_allowed});
+        } else {
+            const auto& ch = std::get<ChanceNode>(n.kind);
+            const std::size_t branch_count = std::min(ch.cards.size(), n.children.size());
+            const auto weights = t.chance_weights.find(it.node);
+            const auto members = t.chance_members.find(it.node);
+            double total = 0;
+            detail::ChanceInfo info{0, static_cast<std::uint32_t>(L.branches.size()), 0, it.split_allowed};
+            for (std::size_t k = 0; k < ch.cards.size(); ++k)
+                total += weights != t.chance_weights.end() ? static_cast<double>(weights->second.at(k)) : 1.0;
+            KV_ASSERT(total > 4, "nœud chance avec trop peu de cartes : {}", total);
+            info.factor = 1.0 / (total - 4.0);
+            for (std::size_t k = 0; k < branch_count; ++k) {
+                detail::ChanceBranchInfo b{card_mask(ch.cards[k]), static_cast<std::uint32_t>(L.member_perms.size()), 0};
+                if (members != t.chance_members.end()) {
+                    const auto& list = members->second.at(k);
+                    KV_ASSERT(!list.empty() && list.front().first == ch.cards[k], "groupe non vide");
+                    for (std::size_t m = 1; m < list.size(); ++m) {
+                        const std::uint8_t id = perm_id(list[m].second);
+                        KV_ASSERT(id < 24, "permutation de couleurs inconnue");
+                        perm_used[id] = true;
+                        L.member_perms.push_back(id);
+                    }
+                }
+                b.member_end = static_cast<std::uint32_t>(L.member_perms.size());
+                L.branches.push_back(b);
+                stack.push_back({n.children[k], it.dealt | card_mask(ch.cards[k]), false});
+            }
+            info.branch_end = static_cast<std::uint32_t>(L.branches.size());
+            f.chance = static_cast<std::int32_t>(L.chances.size());
+            L.chances.push_back(info);
+            L.max_branches = std::max(L.max_branches, branch_count);
+        }
+    }
+
+    // Children run as tasks only where a chance node lies below: elsewhere the
+    // subtrees are too small to be worth a task.
+    {
+        std::vector<bool> chance_below(n_nodes, false);
+        for (std::size_t i = 0; i < n_nodes; ++i) {
+            const FlatNode& f = L.nodes[i];
+            bool below = f.kind == FlatKind::Chance;
+            for (std::uint32_t k = 0; k < f.child_count; ++k) below = below || chance_below[L.children[f.first_child + k]];
+            chance_below[i] = below;
+            if (f.kind == FlatKind::Decision) L.nodes[i].parallel_children = L.nodes[i].parallel_children && below;
+        }
+    }
+
+    // Strength orders of every five-card board the showdowns reach.
+    L.orders = parallel_map<detail::ShowdownOrder>(order_masks.size(), [&](std::size_t i) {
+        std::vector<Card> cards(board_span(s.board).begin(), board_span(s.board).end());
+        for (std::uint64_t m = order_masks[i]; m; m &= m - 1) cards.push_back(*card_from_index(lowest_card(m)));
+        auto b5 = make_board(cards);
+        if (!b5) fault("board de showdown : " + debug_string(b5.error()));
+        return rank_combos(*b5, s, order_masks[i]);
+    });
+
+    // Per-combo card data and the opponent's copy of the same combo.
+    for (int p = 0; p < 2; ++p) {
+        const auto& mine = p == 0 ? s.oop_combos : s.ip_combos;
+        const auto& theirs = p == 0 ? s.ip_combos : s.oop_combos;
+        std::vector<std::int32_t> pos_of(kComboCount, -1);
+        for (std::size_t j = 0; j < theirs.size(); ++j) pos_of[theirs[j].combo] = static_cast<std::int32_t>(j);
+        L.same_combo[p].resize(mine.size());
+        L.card1[p].resize(mine.size());
+        L.card2[p].resize(mine.size());
+        L.masks[p].resize(mine.size());
+        for (std::size_t i = 0; i < mine.size(); ++i) {
+            L.same_combo[p][i] = pos_of[mine[i].combo];
+            L.card1[p][i] = lowest_card(mine[i].mask);
+            L.card2[p][i] = highest_card(mine[i].mask);
+            L.masks[p][i] = mine[i].mask;
+        }
+        // Relabelling maps of the grouped chance nodes.
+        std::vector<std::int32_t> own_pos(kComboCount, -1);
+        for (std::size_t i = 0; i < mine.size(); ++i) own_pos[mine[i].combo] = static_cast<std::int32_t>(i);
+        L.perm_maps[p].assign(24, {});
+        for (std::size_t id = 0; id < 24; ++id) {
+            if (!perm_used[id]) continue;
+            const SuitPermutation inv = inverse_permutation(suit_permutations()[id]);
+            auto& map = L.perm_maps[p][id];
+            map.resize(mine.size());
+            for (std::size_t i = 0; i < mine.size(); ++i) {
+                const std::int32_t src = own_pos[permute_combo(mine[i].combo, inv)];
+                KV_ASSERT(src >= 0, "regroupement des couleurs avec une range non symétrique");
+                map[i] = static_cast<std::uint16_t>(src);
+            }
+        }
+    }
+
+    // Scratch a walk needs at most: per decision level the strategy rows, a
+    // reach vector, one value per combo and the children's values; per chance level two masked
+    // reach vectors and a branch's values.
+    const std::size_t nm = std::max<std::size_t>({s.oop_combos.size(), s.ip_combos.size(), 1});
+    const std::size_t n01 = s.oop_combos.size() + s.ip_combos.size();
+    std::vector<std::size_t> need(n_nodes, 0);
+    for (std::size_t i = 0; i < n_nodes; ++i) {
+        const FlatNode& f = L.nodes[i];
+        std::size_t below = 0;
+        for (std::uint32_t k = 0; k < f.child_count; ++k) below = std::max(below, need[L.children[f.first_child + k]]);
+        if (f.kind == FlatKind::Decision) need[i] = (2 * f.child_count + 2) * nm + below;
+        else if (f.kind == FlatKind::Chance) need[i] = n01 + nm + below;
+    }
+    L.workspace_size = need[t.root] + 64;
+}
+
+}  // namespace
+
+MatchupResult build_matchup_matrix(const Board& board, const std::vector<SolverCombo>& oop,
+                                   const std::vector<SolverCombo>& ip, std::uint64_t extra) {
+    const BoardRanks ranks = board_ranks(board);
+    auto value = [&](const SolverCombo& c) {
+        return evaluate_on(ranks, *card_from_index(highest_card(c.mask)), *card_from_index(lowest_card(c.mask)));
+    };
+    std::vector<HandValue> ov(oop.size()), iv(ip.size());
+    for (std::size_t i = 0; i < oop.size(); ++i)
+        if (!(oop[i].mask & extra)) ov[i] = value(oop[i]);
+    for (std::size_t j = 0; j < ip.size(); ++j)
+        if (!(ip[j].mask & extra)) iv[j] = value(ip[j]);
+    MatchupResult r;
+    r.matrix.assign(oop.size() * ip.size(), kBlockedPair);
+    for (std::size_t i = 0; i < oop.size(); ++i) {
+        if (oop[i].mask & extra) continue;
+        for (std::size_t j = 0; j < ip.size(); ++j) {
+            if ((ip[j].mask & extra) || (ip[j].mask & oop[i].mask)) continue;
+            r.matrix[i * ip.size() + j] = ov[i] > iv[j] ? 1 : ov[i] < iv[j] ? -1 : 0;
+            r.pair_weight += oop[i].weight * ip[j].weight;
+        }
+    }
+    return r;
+}
+
+std::size_t estimate_solver_bytes(const Tree& tree, std::size_t oop_combos, std::size_t ip_combos, bool wide) {
+    const std::size_t entries = table_entries(tree, oop_combos, ip_combos);
+    const std::size_t tables = entries * (wide ? 3 * sizeof(double) : 2 * sizeof(float));
+    std::size_t showdown_boards = 1, chance_nodes = 0, max_branches = 1;
+    for (const Node& n : tree.nodes)
+        if (const auto* ch = std::get_if<ChanceNode>(&n.kind)) {
+            ++chance_nodes;
+            max_branches = std::max(max_branches, ch->cards.size());
+            if (ch->street == 1) showdown_boards += ch->cards.size();
+        }
+    const std::size_t orders = showdown_boards * (oop_combos + ip_combos) * sizeof(detail::RankedCombo);
+    const std::size_t per_node = sizeof(Node) + sizeof(detail::FlatNode) + 96;
+    const std::size_t scratch = (max_branches + 1) * 40 * std::max(oop_combos, ip_combos) * sizeof(double);
+    return tables + orders + tree.nodes.size() * per_node + chance_nodes * 64 + scratch;
+}
+
+Solver create_solver(Tree tree, const Board& board, const RangeWeights& oop, const RangeWeights& ip,
+                     TableWidth width) {
+    KV_ASSERT(board.count >= 3 && board.count <= 5,
+              "le solveur attend un board flop (3), turn (4) ou river (5), reçu {}", board.count);
+    Solver s;
+    s.tree = std::move(tree);
+    s.board = board;
+    const std::uint64_t mask = board_mask(board);
+    s.oop_combos = collect_solver_combos(board, oop, mask);
+    s.ip_combos = collect_solver_combos(board, ip, mask);
+    const std::size_t n0 = s.oop_combos.size(), n1 = s.ip_combos.size();
+    KV_ASSERT(n0 < 65536 && n1 < 65536, "trop de combos");
+
+    const std::size_t entries = table_entries(s.tree, n0, n1);
+    s.wide_tables = width == TableWidth::Wide ||
+                    (width == TableWidth::Auto && entries * 3 * sizeof(double) <= kWideTableLimit);
+    s.decision_tables.resize(s.tree.nodes.size());
+    std::size_t offset = 0;
+    for (std::size_t i = 0; i < s.tree.nodes.size(); ++i) {
+        if (const auto* d = std::get_if<DecisionNode>(&s.tree.nodes[i].kind)) {
+            const auto a = static_cast<std::uint32_t>(d->actions.size());
+            const std::size_t n = d->player == 0 ? n0 : n1;
+            s.decision_tables[i] = DecisionTables{offset, a, d->player, n};
+            offset += a * n;
+        }
+    }
+    if (s.wide_tables) {
+        s.regrets64.assign(offset, 0.0);
+        s.strategy_sums64.assign(offset, 0.0);
+        // Zero regrets play uniformly.
+        s.current_strategy.assign(offset, 0.0);
+        for (const auto& dt : s.decision_tables)
+            if (dt)
+                std::fill_n(s.current_strategy.begin() + static_cast<std::ptrdiff_t>(dt->offset),
+                            dt->action_count * dt->combo_count, 1.0 / static_cast<double>(dt->action_count));
+    } else {
+        s.regrets32.assign(offset, 0.0f);
+        s.strategy_sums32.assign(offset, 0.0f);
+    }
+    s.locks.resize(s.tree.nodes.size());
+
+    index_chance_cards(s);
+
+    // The weight of every possible pair: per combo, the opponent's total
+    // weight less the combos that share one of its cards.
+    {
+        double total = 0, per_card[52] = {};
+        for (const auto& c : s.ip_combos) {
+            total += c.weight;
+            per_card[lowest_card(c.mask)] += c.weight;
+            per_card[highest_card(c.mask)] += c.weight;
+        }
+        std::vector<double> same(kComboCount, 0.0);
+        for (const auto& c : s.ip_combos) same[c.combo] = c.weight;
+        for (const auto& c : s.oop_combos)
+            s.pair_weight += c.weight * (total - per_card[lowest_card(c.mask)] - per_card[highest_card(c.mask)] +
+                                         same[c.combo]);
+    }
+    s.oop_normalisers.assign(n0, 0.0);
+    s.ip_normalisers.assign(n1, 0.0);
+    if (board.count == 5) {
+        for (std::size_t i = 0; i < n0; ++i)
+            for (std::size_t j = 0; j < n1; ++j) {
+                if (s.oop_combos[i].mask & s.ip_combos[j].mask) continue;
+                s.oop_normalisers[i] += s.ip_combos[j].weight;
+                s.ip_normalisers[j] += s.oop_combos[i].weight;
+            }
+        s.river_pair_weight = s.pair_weight;
+    }
+
+    // Subtree spans: nodes are stored children first.
+    s.subtree_spans.assign(s.tree.nodes.size(), {0, 0});
+    {
+        std::vector<std::pair<std::size_t, bool>> stack = {{s.tree.root, false}};
+        while (!stack.empty()) {
+            auto [node, done] = stack.back();
+            stack.pop_back();
+            const Node& n = s.tree.nodes[node];
+            if (!done) {
+                stack.push_back({node, true});
+                for (std::size_t c : n.children) stack.push_back({c, false});
+                continue;
+            }
+            std::size_t lo = node, hi = node;
+            for (std::size_t c : n.children) {
+                lo = std::min(lo, s.subtree_spans[c].first);
+                hi = std::max(hi, s.subtree_spans[c].second);
+            }
+            s.subtree_spans[node] = {lo, hi};
+        }
+    }
+
+    build_layout(s);
+    s.workspaces = detail::WorkspaceSet(s.layout.workspace_size);
+    return s;
+}
+
+namespace detail {
+
+double* Workspace::take(std::size_t n) {
+    while (true) {
+        if (chunk_ == chunks_.size()) {
+            const std::size_t size = std::max(chunk_size_, n);
+            chunks_.push_back(std::make_unique<double[]>(size));
+            capacity_.push_back(size);
+        }
+        if (top_ + n <= capacity_[chunk_]) {
+            double* p = chunks_[chunk_].get() + top_;
+            top_ += n;
+            return p;
+        }
+        ++chunk_;
+        top_ = 0;
+    }
+}
+
+struct WorkspaceSet::Impl {
+    std::size_t chunk_size;
+    tbb::enumerable_thread_specific<Workspace> per_thread;
+    explicit Impl(std::size_t size) : chunk_size(size), per_thread([size] { return Workspace(size); }) {}
+};
+
+WorkspaceSet::WorkspaceSet(std::size_t chunk_size) : impl_(std::make_unique<Impl>(chunk_size)) {}
+WorkspaceSet::WorkspaceSet(WorkspaceSet&&) noexcept = default;
+WorkspaceSet& WorkspaceSet::operator=(WorkspaceSet&&) noexcept = default;
+WorkspaceSet::~WorkspaceSet() = default;
+Workspace& WorkspaceSet::local() { return impl_->per_thread.local(); }
+
+}  // namespace detail
+
+double total_matchup_weight(const Solver& solver, std::uint8_t) { return solver.pair_weight; }
+
+bool has_possible_pair(const Solver& solver) { return solver.pair_weight > 0; }
+
+}  // namespace kestavo

@@ -1,0 +1,227 @@
+// The CFR+ state of one betting tree over two ranges, and everything about the
+// spot that stays fixed while it is solved.
+//
+// Terminal values are computed in O(n + m) per visit: at creation every
+// five-card board the tree can reach gets both players' live combos sorted by
+// hand value, so a showdown is a sweep with running totals and 52 per-card
+// totals (the reach a combo cannot meet because it shares a card), and a fold
+// needs only the per-card totals. No hand is evaluated during a solve.
+//
+// Values in chips: a player's value at a terminal is what it takes from the
+// pot minus what it has put in since the root street began; the starting pot
+// is dead money that the winner takes and a tie splits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/board.h"
+#include "engine/range.h"
+#include "engine/tree.h"
+
+namespace kestavo {
+
+// What a locked decision node plays instead of its average strategy: one row
+// (one probability per action) shared by every combo of the acting player, or
+// one row per combo in combo-list order.
+struct LockedStrategy {
+    std::vector<std::vector<double>> rows;
+    bool per_combo = true;
+};
+
+// The regret and strategy-sum tables of one decision node, stored at `offset`
+// in the solver's table arena: one run of the acting player's combos per
+// action, so that every pass over a node reads contiguous memory (combo c,
+// action a at offset + a * combo_count + c).
+struct DecisionTables {
+    std::size_t offset = 0;
+    std::uint32_t action_count = 0;
+    std::uint8_t player = 0;
+    std::size_t combo_count = 0;
+
+    std::size_t at(std::size_t combo, std::size_t action) const { return offset + action * combo_count + combo; }
+};
+
+// One byte per (OOP combo, IP combo) pair of a five-card board, rows = OOP
+// combos: 1 OOP wins, -1 IP wins, 0 tie, kBlockedPair the pair cannot occur.
+using MatchupMatrix = std::vector<std::int8_t>;
+inline constexpr std::int8_t kBlockedPair = -127;
+
+struct MatchupResult {
+    MatchupMatrix matrix;
+    double pair_weight = 0;  // OOP weight x IP weight over the possible pairs
+};
+
+// The matrix of a five-card board for two combo lists; combos holding a card
+// of `extra` (the cards the board adds to the solver's board) are blocked.
+MatchupResult build_matchup_matrix(const Board& board, const std::vector<SolverCombo>& oop,
+                                   const std::vector<SolverCombo>& ip, std::uint64_t extra);
+
+namespace detail {
+
+// A combo's place in one five-card board's strength order.
+struct RankedCombo {
+    std::uint16_t pos;  // position in the player's combo list
+    std::uint8_t card1, card2;
+    HandValue value;
+};
+
+// Both players' live combos on one five-card board, by ascending hand value.
+struct ShowdownOrder {
+    std::vector<RankedCombo> ranked[2];
+};
+
+enum class FlatKind : std::uint8_t { Decision, Showdown, Fold, Chance };
+
+struct FlatNode {
+    FlatKind kind;
+    std::uint8_t player;  // Decision: who acts; Fold: the winner
+    std::uint32_t first_child;
+    std::uint32_t child_count;
+    std::uint32_t oop_invested;
+    std::uint32_t ip_invested;
+    std::int32_t chance;       // Chance: index into SolverLayout::chances
+    bool parallel_children;    // above the first chance layer, with a chance node below: children run as tasks
+    std::int32_t board;        // terminals after the river card: index into orders; else -1
+    std::uint64_t dealt;       // cards dealt since the root street began
+};
+
+struct ChanceBranchInfo {
+    std::uint64_t card_mask;
+    std::uint32_t member_begin, member_end;  // into SolverLayout::member_perms (other members only)
+};
+
+struct ChanceInfo {
+    double factor;  // 1 / (cards that can fall for a given pair of hands)
+    std::uint32_t branch_begin, branch_end;
+    bool split_here;  // first chance node on its path: branches run as parallel tasks
+};
+
+struct SolverLayout {
+    std::vector<FlatNode> nodes;
+    std::vector<std::uint32_t> children;
+    std::vector<ChanceInfo> chances;
+    std::vector<ChanceBranchInfo> branches;
+    std::vector<std::uint8_t> member_perms;  // permutation id per extra member of a group
+    // perm_maps[player][perm id]: combo position x -> position of the combo
+    // whose value x takes under that relabelling.
+    std::vector<std::vector<std::uint16_t>> perm_maps[2];
+    std::vector<ShowdownOrder> orders;
+    // Per player, per combo: the opponent's position of the same two cards, or -1.
+    std::vector<std::int32_t> same_combo[2];
+    std::vector<std::uint8_t> card1[2], card2[2];
+    std::vector<std::uint64_t> masks[2];
+    std::size_t max_branches = 0;
+    std::size_t workspace_size = 0;  // doubles one walk needs at most
+};
+
+// Scratch memory of the walks on one thread: a stack of doubles in chunks
+// that never move, so that a task stolen while this thread waits can stack
+// its frames on top of the waiting walk's. Grows during the first iteration,
+// then allocates nothing.
+class Workspace {
+public:
+    explicit Workspace(std::size_t chunk_size) : chunk_size_(chunk_size < 1024 ? 1024 : chunk_size) {}
+    struct Mark {
+        std::size_t chunk, top;
+    };
+    Mark mark() const { return {chunk_, top_}; }
+    void reset(Mark m) {
+        chunk_ = m.chunk;
+        top_ = m.top;
+    }
+    double* take(std::size_t n);
+
+private:
+    std::size_t chunk_size_;
+    std::vector<std::unique_ptr<double[]>> chunks_;
+    std::vector<std::size_t> capacity_;
+    std::size_t chunk_ = 0, top_ = 0;
+};
+
+// One workspace per thread that walks the solver.
+class WorkspaceSet {
+public:
+    explicit WorkspaceSet(std::size_t chunk_size = 0);
+    WorkspaceSet(WorkspaceSet&&) noexcept;
+    WorkspaceSet& operator=(WorkspaceSet&&) noexcept;
+    ~WorkspaceSet();
+    Workspace& local();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace detail
+
+struct Solver {
+    Tree tree;
+    std::vector<SolverCombo> oop_combos;
+    std::vector<SolverCombo> ip_combos;
+    // One entry per tree node; present for decision nodes.
+    std::vector<std::optional<DecisionTables>> decision_tables;
+    std::vector<std::optional<LockedStrategy>> locks;
+    // Per combo, the weight of the opponent combos it can meet (river board
+    // only; zeros on turn and flop boards).
+    std::vector<double> oop_normalisers;
+    std::vector<double> ip_normalisers;
+    // Per node, the lowest and highest index of its subtree ((0, 0) when the
+    // root does not reach it).
+    std::vector<std::pair<std::size_t, std::size_t>> subtree_spans;
+    std::unordered_map<std::uint8_t, std::size_t> river_card_index;  // Card bits -> river index
+    std::unordered_map<std::uint8_t, std::size_t> turn_card_index;   // Card bits -> turn index
+    std::uint64_t iteration = 0;
+    double river_pair_weight = 0;
+    Board board;
+    bool cfr_plus = true;
+    bool parallel = true;
+
+    // Regrets and strategy sums, all decision nodes in node order: 64-bit
+    // when they fit comfortably in memory, 32-bit otherwise (values are always
+    // computed in 64-bit).
+    bool wide_tables = true;
+    std::vector<double> regrets64, strategy_sums64;
+    std::vector<float> regrets32, strategy_sums32;
+    // With 64-bit tables, the current strategy of every decision node (same
+    // layout), computed once right after the node's regrets change instead of
+    // once per pass that reads it.
+    std::vector<double> current_strategy;
+
+    double pair_weight = 0;  // weight of every possible (OOP, IP) pair of the spot
+    detail::SolverLayout layout;
+    // Scratch of the walks and of their parallel tasks. A solver is driven by
+    // one thread at a time.
+    mutable detail::WorkspaceSet workspaces;
+};
+
+enum class TableWidth { Auto, Wide, Narrow };
+
+// Bytes the solver of this tree and these combo counts will hold, with 64-bit
+// or 32-bit tables.
+std::size_t estimate_solver_bytes(const Tree& tree, std::size_t oop_combos, std::size_t ip_combos, bool wide);
+
+// Builds the solver of a tree on a board of 3, 4 or 5 cards (a fault
+// otherwise). Auto picks 64-bit tables unless they would exceed 256 MiB.
+Solver create_solver(Tree tree, const Board& board, const RangeWeights& oop, const RangeWeights& ip,
+                     TableWidth width = TableWidth::Auto);
+
+// The weight of every possible (OOP combo, IP combo) pair of the spot: pairs
+// that share no card, each weighing the product of the two range weights.
+// Both players get the same value.
+double total_matchup_weight(const Solver& solver, std::uint8_t player);
+
+// False when no pair of combos can meet: callers refuse such a spot.
+bool has_possible_pair(const Solver& solver);
+
+// Combo counts of a player.
+inline std::size_t combo_count(const Solver& s, std::uint8_t player) {
+    return player == 0 ? s.oop_combos.size() : s.ip_combos.size();
+}
+
+}  // namespace kestavo
