@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) wanted += argv[i];
     for (const Spot& spot : kSpots) {
         if (!wanted.empty() && wanted.find(spot.id) == std::string::npos) continue;
+        std::fflush(stdout);
         const pid_t pid = fork();
         if (pid == 0) _exit(run_spot(spot));
         int status = 0;

@@ -54,7 +54,7 @@ void parallel_for(std::size_t n, Body&& body) {
                 }
             }
         },
-        tbb::simple_partitioner());
+        tbb::auto_partitioner());
     if (failure) std::rethrow_exception(failure);
 }
 

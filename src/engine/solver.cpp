@@ -161,7 +161,7 @@ void build_layout(Solver& s) {
             KV_ASSERT(total > 4, "nœud chance avec trop peu de cartes : {}", total);
             info.factor = 1.0 / (total - 4.0);
             for (std::size_t k = 0; k < branch_count; ++k) {
-                detail::ChanceBranchInfo b{card_mask(ch.cards[k]), static_cast<std::uint32_t>(L.member_perms.size()), 0};
+                detail::ChanceBranchInfo b{card_mask(ch.cards[k]), static_cast<std::uint32_t>(L.member_perms.size()), 0, 0, 0};
                 if (members != t.chance_members.end()) {
                     const auto& list = members->second.at(k);
                     KV_ASSERT(!list.empty() && list.front().first == ch.cards[k], "groupe non vide");
@@ -180,6 +180,28 @@ void build_layout(Solver& s) {
             f.chance = static_cast<std::int32_t>(L.chances.size());
             L.chances.push_back(info);
             L.max_branches = std::max(L.max_branches, branch_count);
+        }
+    }
+
+    // Where each chance branch's tables lie: a subtree is one run of node
+    // indices, and tables are laid out in node order.
+    {
+        std::vector<std::size_t> first_entry(n_nodes + 1, 0);
+        std::size_t entries = 0;
+        for (std::size_t i = 0; i < n_nodes; ++i) {
+            first_entry[i] = entries;
+            if (const auto& dt = s.decision_tables[i]) entries = dt->offset + dt->action_count * dt->combo_count;
+        }
+        first_entry[n_nodes] = entries;
+        for (std::size_t i = 0; i < n_nodes; ++i) {
+            const FlatNode& f = L.nodes[i];
+            if (f.kind != FlatKind::Chance) continue;
+            const auto& info = L.chances[static_cast<std::size_t>(f.chance)];
+            for (std::uint32_t k = 0; k < info.branch_end - info.branch_begin; ++k) {
+                const auto [lo, hi] = s.subtree_spans[L.children[f.first_child + k]];
+                L.branches[info.branch_begin + k].table_begin = first_entry[lo];
+                L.branches[info.branch_begin + k].table_end = first_entry[hi + 1];
+            }
         }
     }
 

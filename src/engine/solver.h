@@ -94,6 +94,7 @@ struct FlatNode {
 struct ChanceBranchInfo {
     std::uint64_t card_mask;
     std::uint32_t member_begin, member_end;  // into SolverLayout::member_perms (other members only)
+    std::size_t table_begin, table_end;      // the subtree's entries in the table arena
 };
 
 struct ChanceInfo {

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "core/fault.h"
 #include "core/pool.h"
 
@@ -24,6 +28,21 @@ public:
 private:
     Workspace& ws_;
     Workspace::Mark mark_;
+};
+
+// Reach products and regrets of rarely reached combos sink below the smallest
+// normal float, where the processor slows down many times over. Walks treat
+// such values as 0 (flush-to-zero, denormals-are-zero), on every thread that
+// works for them, and give the thread its mode back afterwards.
+class FlushDenormals {
+public:
+#if defined(__SSE__)
+    FlushDenormals() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040u); }
+    ~FlushDenormals() { _mm_setcsr(saved_); }
+
+private:
+    unsigned saved_;
+#endif
 };
 
 constexpr std::size_t kMaxActions = 64;
@@ -158,6 +177,7 @@ private:
             Frame frame(ws);
             double* all = frame.take(branches * nu);
             parallel_for(branches, [&](std::size_t k) {
+                const FlushDenormals ftz;
                 Workspace& own = s_.workspaces.local();
                 Frame task(own);
                 run_branch(f, info, k, r0, r1, all + k * nu, own, task);
@@ -224,13 +244,13 @@ private:
     // Rows are normalised sums: positive entries only (a NaN counts as 0) for
     // regrets, all of them for strategy sums; a combo whose total is not above
     // 0 plays uniformly.
-    static void normalise_rows(const Real* table, std::size_t n, std::size_t A, bool positive_only, double* sigma,
-                               double* total) {
+    static void normalise_rows(const Real* __restrict table, std::size_t n, std::size_t A, bool positive_only,
+                               double* __restrict sigma, double* __restrict total) {
         const double uniform = 1.0 / static_cast<double>(A);
         std::fill(total, total + n, 0.0);
         for (std::size_t j = 0; j < A; ++j) {
-            const Real* col = table + j * n;
-            double* sj = sigma + j * n;
+            const Real* __restrict col = table + j * n;
+            double* __restrict sj = sigma + j * n;
             for (std::size_t i = 0; i < n; ++i) {
                 double x = static_cast<double>(col[i]);
                 if (positive_only) x = x > 0 ? x : 0.0;
@@ -238,10 +258,15 @@ private:
                 total[i] += x;
             }
         }
-        for (std::size_t i = 0; i < n; ++i) total[i] = total[i] > 0 ? 1.0 / total[i] : 0.0;
+        // Written without a branch around the division so that it runs on
+        // whole vectors.
         for (std::size_t j = 0; j < A; ++j) {
-            double* sj = sigma + j * n;
-            for (std::size_t i = 0; i < n; ++i) sj[i] = total[i] > 0 ? sj[i] * total[i] : uniform;
+            double* __restrict sj = sigma + j * n;
+            for (std::size_t i = 0; i < n; ++i) {
+                const bool positive = total[i] > 0;
+                const double q = sj[i] / (positive ? total[i] : 1.0);
+                sj[i] = positive ? q : uniform;
+            }
         }
     }
 
@@ -268,7 +293,10 @@ private:
             walk(L_.children[f.first_child + j], c0, c1, values[j], w);
         };
         if (f.parallel_children && s_.parallel && A >= 2) {
-            parallel_for(A, [&](std::size_t j) { one(j, s_.workspaces.local()); });
+            parallel_for(A, [&](std::size_t j) {
+                const FlushDenormals ftz;
+                one(j, s_.workspaces.local());
+            });
         } else {
             for (std::size_t j = 0; j < A; ++j) one(j, ws);
         }
@@ -374,6 +402,7 @@ std::vector<double> run(const Solver& s, std::uint8_t player, Real* regrets, Rea
     for (std::size_t i = 0; i < r0.size(); ++i) r0[i] = s.oop_combos[i].weight;
     for (std::size_t i = 0; i < r1.size(); ++i) r1[i] = s.ip_combos[i].weight;
     std::vector<double> out(player == 0 ? r0.size() : r1.size());
+    const FlushDenormals ftz;
     Workspace& ws = s.workspaces.local();
     Frame frame(ws);
     w.walk(static_cast<std::uint32_t>(s.tree.root), r0.data(), r1.data(), out.data(), ws);
