@@ -144,21 +144,18 @@ std::expected<std::size_t, LockError> apply_oop_donkbet(Solver& solver, double d
 }
 
 std::expected<void, LockError> apply_exploit_profile(Solver& solver, const ExploitProfile& profile) {
-    const std::optional<double> ExploitProfile::*const order[] = {
-        &ExploitProfile::ip_overfold, &ExploitProfile::ip_overcall, &ExploitProfile::oop_overfold,
-        &ExploitProfile::oop_donkbet};
-    for (std::size_t k = 0; k < 4; ++k) {
-        const auto& value = profile.*order[k];
-        if (!value) continue;
-        std::expected<std::size_t, LockError> r;
-        switch (k) {
-            case 0: r = apply_overfold(solver, 1, *value); break;
-            case 1: r = apply_ip_overcall(solver, *value); break;
-            case 2: r = apply_overfold(solver, 0, *value); break;
-            default: r = apply_oop_donkbet(solver, *value); break;
-        }
+    auto done = [](const std::expected<std::size_t, LockError>& r) -> std::expected<void, LockError> {
         if (!r) return std::unexpected(r.error());
-    }
+        return {};
+    };
+    if (profile.ip_overfold)
+        if (auto r = done(apply_overfold(solver, 1, *profile.ip_overfold)); !r) return r;
+    if (profile.ip_overcall)
+        if (auto r = done(apply_ip_overcall(solver, *profile.ip_overcall)); !r) return r;
+    if (profile.oop_overfold)
+        if (auto r = done(apply_overfold(solver, 0, *profile.oop_overfold)); !r) return r;
+    if (profile.oop_donkbet)
+        if (auto r = done(apply_oop_donkbet(solver, *profile.oop_donkbet)); !r) return r;
     for (const NodeLock& lock : profile.node_locks) {
         for (std::size_t node : check_first_nodes(solver.tree.nodes, lock.player)) {
             // More actions than bet_index + 1, written so that no bet index wraps.
