@@ -32,6 +32,46 @@ std::size_t table_entries(const Tree& tree, std::size_t n_oop, std::size_t n_ip)
 std::uint8_t lowest_card(std::uint64_t mask) { return static_cast<std::uint8_t>(std::countr_zero(mask) & 63); }
 std::uint8_t highest_card(std::uint64_t mask) { return static_cast<std::uint8_t>((63 - std::countl_zero(mask)) & 63); }
 
+struct Meetable {
+    std::vector<double> weight;
+    std::vector<std::uint64_t> count;
+};
+
+// For each of `mine`, the total weight and number of `theirs` that share no
+// card with it: all of theirs less those holding one of its two cards (their
+// copy of the very same combo is taken off twice, so it comes back once).
+Meetable meetable_weights(const std::vector<SolverCombo>& mine, const std::vector<SolverCombo>& theirs) {
+    double total = 0, per_card[52] = {};
+    std::uint64_t total_count = 0, per_card_count[52] = {};
+    std::vector<double> same(kComboCount, 0.0);
+    std::vector<std::uint8_t> same_count(kComboCount, 0);
+    for (const auto& c : theirs) {
+        total += c.weight;
+        ++total_count;
+        for (std::uint8_t card : {lowest_card(c.mask), highest_card(c.mask)}) {
+            per_card[card] += c.weight;
+            ++per_card_count[card];
+        }
+        same[c.combo] = c.weight;
+        same_count[c.combo] = 1;
+    }
+    Meetable m{std::vector<double>(mine.size(), 0.0), std::vector<std::uint64_t>(mine.size(), 0)};
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+        const std::uint8_t a = lowest_card(mine[i].mask), b = highest_card(mine[i].mask);
+        m.count[i] = total_count - per_card_count[a] - per_card_count[b] + same_count[mine[i].combo];
+        if (m.count[i] == 0) continue;
+        double w = total - per_card[a] - per_card[b] + same[mine[i].combo];
+        if (!(w > 0)) {
+            // Rounding ate a tiny weight: add it up directly.
+            w = 0;
+            for (const auto& c : theirs)
+                if (!(c.mask & mine[i].mask)) w += c.weight;
+        }
+        m.weight[i] = w;
+    }
+    return m;
+}
+
 // Collects the turn and river cards of the chance nodes in order of first
 // appearance, and checks that none of them is on the board.
 void index_chance_cards(Solver& s) {
@@ -361,30 +401,20 @@ Solver create_solver(Tree tree, const Board& board, const RangeWeights& oop, con
 
     index_chance_cards(s);
 
-    // The weight of every possible pair: per combo, the opponent's total
-    // weight less the combos that share one of its cards.
-    {
-        double total = 0, per_card[52] = {};
-        for (const auto& c : s.ip_combos) {
-            total += c.weight;
-            per_card[lowest_card(c.mask)] += c.weight;
-            per_card[highest_card(c.mask)] += c.weight;
-        }
-        std::vector<double> same(kComboCount, 0.0);
-        for (const auto& c : s.ip_combos) same[c.combo] = c.weight;
-        for (const auto& c : s.oop_combos)
-            s.pair_weight += c.weight * (total - per_card[lowest_card(c.mask)] - per_card[highest_card(c.mask)] +
-                                         same[c.combo]);
+    // Per combo, the opponent weight it can meet; computed from running
+    // totals, with exact counts so that "meets nobody" is exactly 0.
+    const auto oop_meets = meetable_weights(s.oop_combos, s.ip_combos);
+    s.possible_pairs = 0;
+    s.pair_weight = 0;
+    for (std::size_t i = 0; i < n0; ++i) {
+        s.pair_weight += s.oop_combos[i].weight * oop_meets.weight[i];
+        s.possible_pairs += oop_meets.count[i];
     }
     s.oop_normalisers.assign(n0, 0.0);
     s.ip_normalisers.assign(n1, 0.0);
     if (board.count == 5) {
-        for (std::size_t i = 0; i < n0; ++i)
-            for (std::size_t j = 0; j < n1; ++j) {
-                if (s.oop_combos[i].mask & s.ip_combos[j].mask) continue;
-                s.oop_normalisers[i] += s.ip_combos[j].weight;
-                s.ip_normalisers[j] += s.oop_combos[i].weight;
-            }
+        s.oop_normalisers = oop_meets.weight;
+        s.ip_normalisers = meetable_weights(s.ip_combos, s.oop_combos).weight;
         s.river_pair_weight = s.pair_weight;
     }
 
@@ -450,6 +480,6 @@ Workspace& WorkspaceSet::local() { return impl_->per_thread.local(); }
 
 double total_matchup_weight(const Solver& solver, std::uint8_t) { return solver.pair_weight; }
 
-bool has_possible_pair(const Solver& solver) { return solver.pair_weight > 0; }
+bool has_possible_pair(const Solver& solver) { return solver.possible_pairs > 0 && solver.pair_weight > 0; }
 
 }  // namespace kestavo

@@ -194,7 +194,8 @@ struct Solver {
     // once per pass that reads it.
     std::vector<double> current_strategy;
 
-    double pair_weight = 0;  // weight of every possible (OOP, IP) pair of the spot
+    double pair_weight = 0;            // weight of every possible (OOP, IP) pair of the spot
+    std::uint64_t possible_pairs = 0;  // how many such pairs
     detail::SolverLayout layout;
     // Scratch of the walks and of their parallel tasks. A solver is driven by
     // one thread at a time.

@@ -102,6 +102,11 @@ TEST(Solver, BoardSizeAndImpossibleSpots) {
     EXPECT_EQ(root_ev_oop(none), 0.0);
     EXPECT_EQ(best_response_value(none, 1), 0.0);
     EXPECT_TRUE(combo_evs(none, 0).empty());
+    // Weights whose running totals do not cancel exactly in floating point.
+    Solver blocked = create_solver(river_tree({1.0f}), board("2c7d9hJsQd"), range("AhAd"), range("AhKh:0.3,AdKd:0.7"));
+    EXPECT_FALSE(has_possible_pair(blocked));
+    EXPECT_EQ(blocked.oop_normalisers, std::vector<double>{0.0});
+    EXPECT_TRUE(combo_evs(blocked, 0).empty());
     Solver empty = create_solver(river_tree({1.0f}), board("2c7d9hJsQd"), range(""), range("KK"));
     EXPECT_FALSE(has_possible_pair(empty));
     iterate(empty, 2);  // no combos: iterations are harmless
