@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/huge_pages.h"
 #include "engine/board.h"
 #include "engine/range.h"
 #include "engine/tree.h"
@@ -187,12 +188,14 @@ struct Solver {
     // when they fit comfortably in memory, 32-bit otherwise (values are always
     // computed in 64-bit).
     bool wide_tables = true;
-    std::vector<double> regrets64, strategy_sums64;
-    std::vector<float> regrets32, strategy_sums32;
+    template <class T>
+    using Table = std::vector<T, HugePageAllocator<T>>;
+    Table<double> regrets64, strategy_sums64;
+    Table<float> regrets32, strategy_sums32;
     // With 64-bit tables, the current strategy of every decision node (same
     // layout), computed once right after the node's regrets change instead of
     // once per pass that reads it.
-    std::vector<double> current_strategy;
+    Table<double> current_strategy;
 
     double pair_weight = 0;            // weight of every possible (OOP, IP) pair of the spot
     std::uint64_t possible_pairs = 0;  // how many such pairs

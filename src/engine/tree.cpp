@@ -118,7 +118,6 @@ std::size_t push_weighted_chance_node(Tree& tree, std::vector<Card> cards, std::
 
 std::size_t append_subtree(Tree& tree, const Tree& sub) {
     const std::size_t offset = tree.nodes.size();
-    tree.nodes.reserve(offset + sub.nodes.size());
     for (const Node& n : sub.nodes) {
         Node copy = n;
         for (auto& c : copy.children) c += offset;
