@@ -64,6 +64,30 @@ std::size_t build_street(Tree& tree, std::uint32_t pot, const std::vector<std::u
     return push_decision_node(tree, 0, actions, root_children, 0, 0);
 }
 
+// One chance node over `branches`: each branch's subtree (subtree_for(branch))
+// appended with both investments raised by `added`, the chance node last,
+// weighted and with its groups when grouping is on.
+template <class SubtreeFor>
+std::size_t append_chance_layer(Tree& tree, const std::vector<ChanceBranch>& branches, bool grouping,
+                                std::uint8_t street, std::uint32_t added, SubtreeFor&& subtree_for) {
+    std::vector<Card> cards;
+    std::vector<std::size_t> children;
+    std::vector<std::uint32_t> weights;
+    for (const auto& b : branches) {
+        const std::size_t first = tree.nodes.size();
+        children.push_back(append_subtree(tree, subtree_for(b)));
+        raise_investments(tree, first, added);
+        cards.push_back(b.card);
+        weights.push_back(b.weight);
+    }
+    if (!grouping) return push_chance_node(tree, std::move(cards), std::move(children), added, added, street);
+    const std::size_t index = push_weighted_chance_node(tree, std::move(cards), std::move(children), added, added,
+                                                        street, std::move(weights));
+    auto& members = tree.chance_members[index];
+    for (const auto& b : branches) members.push_back(b.members);
+    return index;
+}
+
 Tree build_turn_tree_on(const StreetTreeConfig& config, const std::vector<ChanceBranch>& river_branches,
                         bool grouping) {
     Tree tree;
@@ -233,22 +257,7 @@ std::size_t build_river_layer(Tree& tree, const StreetTreeConfig& config,
     river.all_in = config.all_in;
     // Every river of the layer has the same pot and stack: build once, copy.
     const Tree sub = build_river_tree(river);
-    std::vector<Card> cards;
-    std::vector<std::size_t> children;
-    std::vector<std::uint32_t> weights;
-    for (const auto& b : branches) {
-        const std::size_t first = tree.nodes.size();
-        children.push_back(append_subtree(tree, sub));
-        raise_investments(tree, first, d);
-        cards.push_back(b.card);
-        weights.push_back(b.weight);
-    }
-    if (!grouping) return push_chance_node(tree, std::move(cards), std::move(children), d, d, 1);
-    const std::size_t index =
-        push_weighted_chance_node(tree, std::move(cards), std::move(children), d, d, 1, std::move(weights));
-    auto& members = tree.chance_members[index];
-    for (const auto& b : branches) members.push_back(b.members);
-    return index;
+    return append_chance_layer(tree, branches, grouping, 1, d, [&](const ChanceBranch&) -> const Tree& { return sub; });
 }
 
 Tree build_turn_solver_tree(const Board& board, const StreetTreeConfig& config, bool grouping) {
@@ -270,29 +279,15 @@ std::size_t build_turn_layer(Tree& tree, const FlopTreeConfig& config, const std
     turn.max_raises = config.max_raises;
     turn.all_in = config.all_in;
     const auto flop_cards = board_span(flop);
-    std::vector<Card> cards;
-    std::vector<std::size_t> children;
-    std::vector<std::uint32_t> weights;
-    for (const auto& b : branches) {
+    return append_chance_layer(tree, branches, grouping, 0, g, [&](const ChanceBranch& b) {
         auto turn_board = make_board(with_card(flop_cards, b.card));
         if (!turn_board) fault("turn card distincte du flop: " + debug_string(turn_board.error()));
         // The flop's betting was made on the flop alone: under this turn card
         // only relabellings that keep the flop and fix the turn card are exact.
         const Card fixed[1] = {b.card};
         const auto rivers = chance_branches(board_span(*turn_board), flop_cards, fixed, grouping);
-        const Tree sub = build_turn_tree_on(turn, rivers, grouping);
-        const std::size_t first = tree.nodes.size();
-        children.push_back(append_subtree(tree, sub));
-        raise_investments(tree, first, g);
-        cards.push_back(b.card);
-        weights.push_back(b.weight);
-    }
-    if (!grouping) return push_chance_node(tree, std::move(cards), std::move(children), g, g, 0);
-    const std::size_t index =
-        push_weighted_chance_node(tree, std::move(cards), std::move(children), g, g, 0, std::move(weights));
-    auto& members = tree.chance_members[index];
-    for (const auto& b : branches) members.push_back(b.members);
-    return index;
+        return build_turn_tree_on(turn, rivers, grouping);
+    });
 }
 
 Tree build_flop_solver_tree(const Board& board, const FlopTreeConfig& config, bool grouping) {

@@ -299,7 +299,9 @@ TEST(Runouts, GroupedAndUngroupedTurnSolvesAgree) {
         EXPECT_EQ(g->runouts[i].iterations, 0u);
         EXPECT_EQ(u->runouts[i].iterations, 300u);
         EXPECT_EQ(g->runouts[i].weight, u->runouts[i].weight);
-        if (i > 0) EXPECT_LT(card_index(g->runouts[i - 1].card), card_index(g->runouts[i].card));
+        if (i > 0) {
+            EXPECT_LT(card_index(g->runouts[i - 1].card), card_index(g->runouts[i].card));
+        }
     }
     EXPECT_NEAR(g->ev_oop, u->ev_oop, 1e-6);
     EXPECT_NEAR(g->ev_ip, u->ev_ip, 1e-6);
@@ -358,7 +360,9 @@ TEST(Runouts, FlopSolvesGroupTurnsAndAgreeWithTheUngroupedFanOut) {
         EXPECT_EQ(mono->runouts[i].iterations, 0u);
         EXPECT_EQ(mono->runouts[i].board.count, 4);
         EXPECT_EQ(mono->runouts[i].board.cards[3], mono->runouts[i].card);
-        if (i > 0) EXPECT_LT(card_index(mono->runouts[i - 1].card), card_index(mono->runouts[i].card));
+        if (i > 0) {
+            EXPECT_LT(card_index(mono->runouts[i - 1].card), card_index(mono->runouts[i].card));
+        }
     }
     EXPECT_EQ(mono->board, board("AhKhQh"));
 

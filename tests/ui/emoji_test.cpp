@@ -48,7 +48,9 @@ TEST(Emoji, TextForDrawingRewritesOnlyWhatImGuiCannotDraw) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(for_drawing(c.in), c.out) << debug_text(c.in);
-        if (draws_unchanged(c.in)) EXPECT_EQ(c.in, c.out) << debug_text(c.in);
+        if (draws_unchanged(c.in)) {
+            EXPECT_EQ(c.in, c.out) << debug_text(c.in);
+        }
         EXPECT_STREQ(ui_text(c.in), c.out.c_str()) << debug_text(c.in);
     }
 }
