@@ -82,7 +82,9 @@ void write_combo_values(ByteSink& sink, const ComboValues& values) {
     }
 }
 
-void write_record(ByteSink& sink, const RunoutResult& r) {
+// A river record (RunoutResult) carries its exploitability; a turn summary does not.
+template <class Record>
+void write_record(ByteSink& sink, const Record& r) {
     sink.u8(static_cast<std::uint8_t>(card_index(r.card)));
     write_cache_board(sink, r.board);
     sink.f64(r.ev_oop);
@@ -90,18 +92,7 @@ void write_record(ByteSink& sink, const RunoutResult& r) {
     write_combo_values(sink, r.oop_evs);
     write_combo_values(sink, r.ip_evs);
     sink.le(r.iterations);
-    sink.f64(r.exploitability);
-    sink.f64(r.weight);
-}
-
-void write_record(ByteSink& sink, const TurnRunoutSummary& r) {
-    sink.u8(static_cast<std::uint8_t>(card_index(r.card)));
-    write_cache_board(sink, r.board);
-    sink.f64(r.ev_oop);
-    sink.f64(r.ev_ip);
-    write_combo_values(sink, r.oop_evs);
-    write_combo_values(sink, r.ip_evs);
-    sink.le(r.iterations);
+    if constexpr (std::is_same_v<Record, RunoutResult>) sink.f64(r.exploitability);
     sink.f64(r.weight);
 }
 

@@ -122,23 +122,27 @@ TEST(Bridges, RiverSolvesToItsTargetAndTheExploitTwinMatchesASecondSolve) {
     expect_evs_add_up(base, 100, "baseline");
     EXPECT_EQ(base.oop_root_mix->actions, (std::vector<std::string>{"Check", "Bet 50%", "Bet 100%"}));
 
-    // The same spot solved the long way: one solver to the target, then a
-    // second tree solved again, locked, cleared and solved once more.
+    // The same spot solved the long way: one solver to the target for the
+    // baseline, then a second tree solved again, locked, cleared and solved
+    // once more for the exploit record.
     RiverTreeConfig config;
     config.bet_sizes = sizes;
     config.pot = 100;
     config.effective_stack = 9750;
+    const SolveLimits limits{0.01, 2000, 100};
     Solver ref = create_solver(build_river_tree(config), b, oop, ip);
-    const LimitedSolve first = solve_to_limits(ref, {0.01, 2000, 100});
+    const LimitedSolve first = solve_to_limits(ref, limits);
     if (first.iterations < 2000) {
         EXPECT_LE(first.exploitability, 0.01);
     }
     EXPECT_EQ(base, extract_strategy_matrices(ref, oop, ip, first.iterations, sizes));
-    ASSERT_TRUE(apply_exploit_profile(ref, profile).has_value());
-    clear_unlocked_strategy_sums(ref);
-    const LimitedSolve second = solve_to_limits(ref, {0.01, 2000, 100});
+    Solver twin = create_solver(build_river_tree(config), b, oop, ip);
+    const LimitedSolve again = solve_to_limits(twin, limits);
+    ASSERT_TRUE(apply_exploit_profile(twin, profile).has_value());
+    clear_unlocked_strategy_sums(twin);
+    const LimitedSolve second = solve_to_limits(twin, limits);
     ASSERT_TRUE(r->exploit);
-    EXPECT_EQ(*r->exploit, extract_strategy_matrices(ref, oop, ip, first.iterations + second.iterations, sizes));
+    EXPECT_EQ(*r->exploit, extract_strategy_matrices(twin, oop, ip, again.iterations + second.iterations, sizes));
     EXPECT_GE(r->exploit->iterations, 200u);
     EXPECT_LE(r->exploit->iterations, 4000u);
     expect_evs_add_up(*r->exploit, 100, "exploit");
@@ -160,9 +164,10 @@ TEST(Bridges, AFailingLeakEndsTheAnalysis) {
 // ---- Unified trees --------------------------------------------------------------
 
 TEST(Bridges, TurnUnifiedRunsItsBudgetAndGroupsOnlySymmetricRanges) {
-    const Board b = board("AhKsQd2c");
-    // Not suit-symmetric (one exact combo): the tree must deal every river.
-    const RangeWeights oop = range("AA,KK,AhQh"), ip = range("QQ,JJ,KQs");
+    // The board leaves diamonds and spades interchangeable, the OOP range
+    // does not (one exact combo): the tree must deal every river.
+    const Board b = board("Qh9h4h2c");
+    const RangeWeights oop = range("AA,KK,AdKd"), ip = range("QQ,JJ,KQs");
     ASSERT_FALSE(is_suit_symmetric(oop));
     const auto r = analyse_turn_unified(b, oop, ip, 100, 0.75f, 400, leaks(0.2));
     ASSERT_TRUE(r.has_value()) << r.error();
@@ -181,6 +186,13 @@ TEST(Bridges, TurnUnifiedRunsItsBudgetAndGroupsOnlySymmetricRanges) {
     Solver ref = create_solver(build_turn_solver_tree(b, c, false), b, oop, ip);
     for (int i = 0; i < 300; ++i) cfr_iteration(ref);
     EXPECT_EQ(r->baseline, extract_strategy_matrices(ref, oop, ip, 300, {0.75f}));
+    // The exploit record is that of a second tree solved afresh, then locked.
+    Solver twin = create_solver(build_turn_solver_tree(b, c, false), b, oop, ip);
+    for (int i = 0; i < 300; ++i) cfr_iteration(twin);
+    ASSERT_TRUE(apply_exploit_profile(twin, leaks(0.2)).has_value());
+    clear_unlocked_strategy_sums(twin);
+    for (int i = 0; i < 300; ++i) cfr_iteration(twin);
+    EXPECT_EQ(*r->exploit, extract_strategy_matrices(twin, oop, ip, 600, {0.75f}));
 }
 
 TEST(Bridges, UnifiedTreesWithoutStackHaveNoBets) {
