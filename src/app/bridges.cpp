@@ -246,6 +246,7 @@ AnalysisOutcome analyse_river(const Board& board, const RangeWeights& oop, const
                               const std::vector<float>& sizings, std::uint32_t effective_stack,
                               const std::optional<ExploitProfile>& profile, const StopRequested& stop) {
     if (!ranges_can_meet(board, oop, ip)) return std::unexpected(std::string(kNoPossiblePairText));
+    if (stop_requested(stop)) return stopped();
     RiverTreeConfig config;
     config.bet_sizes = sizings;
     config.pot = pot;
@@ -267,6 +268,7 @@ AnalysisOutcome analyse_turn_unified(const Board& board, const RangeWeights& oop
                                      std::uint32_t pot, float first_sizing, std::uint32_t effective_stack,
                                      const std::optional<ExploitProfile>& profile, const StopRequested& stop) {
     if (!ranges_can_meet(board, oop, ip)) return std::unexpected(std::string(kNoPossiblePairText));
+    if (stop_requested(stop)) return stopped();
     StreetTreeConfig config;
     if (const auto bet = unified_bet_chips(first_sizing, pot, effective_stack)) config.turn_bets = {*bet};
     config.bet_sizes = {first_sizing};
@@ -281,6 +283,8 @@ AnalysisOutcome analyse_flop_unified(const Board& board, const RangeWeights& oop
                                      std::uint32_t pot, float first_sizing, std::uint32_t effective_stack,
                                      const std::optional<ExploitProfile>& profile, const StopRequested& stop) {
     if (!ranges_can_meet(board, oop, ip)) return std::unexpected(std::string(kNoPossiblePairText));
+    // Building a flop tree and its solver takes a while: not for nothing.
+    if (stop_requested(stop)) return stopped();
     FlopTreeConfig config;
     if (const auto bet = unified_bet_chips(first_sizing, pot, effective_stack)) {
         // The turn bet is the same chip amount: a share of the starting pot.

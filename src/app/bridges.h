@@ -9,9 +9,11 @@
 //   Turn rapide    every river solved on its own (0.05 / 500 / every 100), cached
 //   Flop rapide    every turn and river solved on its own (0.1 / 200 / every 50), cached
 //
-// Every analysis asks `stop` between batches of iterations (and between the
-// solves of the runout modes) and returns kStoppedText at once when it says
-// so: its caller has abandoned it and drops the answer.
+// Every analysis asks `stop` before it builds anything, then before each
+// batch of iterations (each 100 on the river, each iteration of a unified
+// tree) and before each runout solve, and returns kStoppedText as soon as it
+// says so: its caller has abandoned it and drops the answer. A runout solve
+// under way runs to its end.
 #pragma once
 
 #include <cstddef>

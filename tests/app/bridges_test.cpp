@@ -206,7 +206,7 @@ TEST(Bridges, UnifiedTreesWithoutStackHaveNoBets) {
 }
 
 TEST(Bridges, FlopUnifiedRunsItsBudget) {
-    const auto r = analyse_flop_unified(board("Qh9h4h"), range("AA,T9s"), range("KK,44"), 60, 0.5f, 100,
+    const auto r = analyse_flop_unified(board("Qh9h4h"), range("AA,T9s"), range("KK,44"), 60, 0.5f, 30,
                                         leaks(std::nullopt, 0.1));
     ASSERT_TRUE(r.has_value()) << r.error();
     EXPECT_EQ(r->baseline.iterations, 200u);
@@ -291,22 +291,22 @@ TEST(Bridges, RangesThatAreNotSymmetricKeyTheirOwnBoard) {
 TEST(Bridges, FlopRapideWithAndWithoutCache) {
     ScratchDir dir;
     const auto cache = std::make_shared<SolveCache>(dir.path());
-    const Board b = board("Ts9d4h");
+    const Board b = board("Qh9h4h");
     const RangeWeights oop = range("AA,T9s"), ip = range("KK,44");
-    const auto r = analyse_flop(b, oop, ip, 60, 0.5f, 100, leaks(0.2), cache);
+    const auto r = analyse_flop(b, oop, ip, 60, 0.5f, 30, leaks(0.2), cache);
     ASSERT_TRUE(r.has_value()) << r.error();
     EXPECT_EQ(counters(*cache), (Counters{0, 2, 2, 0}));
     expect_evs_add_up(r->baseline, 60, "baseline");
     ASSERT_TRUE(r->exploit);
     expect_evs_add_up(*r->exploit, 60, "exploit");
     EXPECT_GT(r->baseline.iterations, 0u);
-    const RiverTreeConfig config = flop_runouts_config(60, 0.5f, 100);
+    const RiverTreeConfig config = flop_runouts_config(60, 0.5f, 30);
     EXPECT_EQ(config.max_iterations, 200u);
     EXPECT_EQ(config.check_every, 50u);
     EXPECT_TRUE(std::filesystem::exists(
         cache_file_path(*cache, cache_key(false, true, canonical_board(b).board, oop, ip, config, leaks(0.2)))));
 
-    const auto uncached = analyse_flop(b, oop, ip, 60, 0.5f, 100, leaks(0.2), nullptr);
+    const auto uncached = analyse_flop(b, oop, ip, 60, 0.5f, 30, leaks(0.2), nullptr);
     ASSERT_TRUE(uncached.has_value());
     EXPECT_EQ(uncached->baseline, r->baseline);
     EXPECT_EQ(*uncached->exploit, *r->exploit);
@@ -337,19 +337,19 @@ struct Mode {
 const Mode kModes[] = {
     {"River", "AhKsQd2c7h",
      [](const Board& b, const RangeWeights& o, const RangeWeights& i, const std::shared_ptr<SolveCache>&,
-        const StopRequested& s) { return analyse_river(b, o, i, 100, {1.0f}, 400, leaks(0.2), s); }},
+        const StopRequested& s) { return analyse_river(b, o, i, 100, {1.0f}, 50, leaks(0.2), s); }},
     {"Turn unifié", "AhKsQd2c",
      [](const Board& b, const RangeWeights& o, const RangeWeights& i, const std::shared_ptr<SolveCache>&,
-        const StopRequested& s) { return analyse_turn_unified(b, o, i, 100, 1.0f, 400, leaks(0.2), s); }},
+        const StopRequested& s) { return analyse_turn_unified(b, o, i, 100, 1.0f, 50, leaks(0.2), s); }},
     {"Flop unifié", "AhKsQd",
      [](const Board& b, const RangeWeights& o, const RangeWeights& i, const std::shared_ptr<SolveCache>&,
-        const StopRequested& s) { return analyse_flop_unified(b, o, i, 100, 1.0f, 400, leaks(0.2), s); }},
+        const StopRequested& s) { return analyse_flop_unified(b, o, i, 100, 1.0f, 50, leaks(0.2), s); }},
     {"Turn rapide", "AhKsQd2c",
      [](const Board& b, const RangeWeights& o, const RangeWeights& i, const std::shared_ptr<SolveCache>& c,
-        const StopRequested& s) { return analyse_turn_rivers(b, o, i, 100, 1.0f, 400, leaks(0.2), c, s); }},
+        const StopRequested& s) { return analyse_turn_rivers(b, o, i, 100, 1.0f, 50, leaks(0.2), c, s); }},
     {"Flop rapide", "AhKsQd",
      [](const Board& b, const RangeWeights& o, const RangeWeights& i, const std::shared_ptr<SolveCache>& c,
-        const StopRequested& s) { return analyse_flop(b, o, i, 100, 1.0f, 400, leaks(0.2), c, s); }},
+        const StopRequested& s) { return analyse_flop(b, o, i, 100, 1.0f, 50, leaks(0.2), c, s); }},
 };
 
 TEST(Bridges, RangesThatCannotMeetAreRefusedInEveryMode) {
@@ -390,13 +390,13 @@ TEST(Bridges, AStoppedAnalysisReturnsAtOnce) {
     }
     EXPECT_EQ(counters(*cache), (Counters{0, 0, 0, 0}));
 
-    // Asked between batches: a stop after the baseline ends the exploit solve.
+    // Asked before each iteration: a stop after the baseline ends the exploit solve.
     int asked = 0;
     const auto late = analyse_turn_unified(board("AhKsQd2c"), range("AA,KK"), range("QQ,JJ"), 100, 1.0f, 400,
-                                           leaks(0.2), [&] { return ++asked > 300; });
+                                           leaks(0.2), [&] { return ++asked > 301; });
     ASSERT_FALSE(late.has_value());
     EXPECT_EQ(late.error(), kStoppedText);
-    EXPECT_EQ(asked, 301);
+    EXPECT_EQ(asked, 302);  // once on entry, once per baseline iteration, then once more
 }
 
 }  // namespace
