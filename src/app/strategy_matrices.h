@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "engine/class.h"
+#include "engine/range.h"
+#include "engine/solver.h"
+#include "engine/suits.h"
 
 namespace kestavo {
 
@@ -43,5 +46,30 @@ struct StrategyMatrices {
     std::uint64_t iterations = 0;
     friend bool operator==(const StrategyMatrices&, const StrategyMatrices&) = default;
 };
+
+// Per class, the share of the acting player's range (weights above 0 only)
+// that takes any action but the node's first: the bet frequency where the
+// first action is Check, the call frequency where it is Fold. Empty when the
+// node is not a decision node; a node index outside the tree faults.
+ClassMap class_strategy_map(const Solver& solver, const RangeWeights& weights, std::size_t node);
+
+// The acting player's action mix at a decision node, label j naming action j:
+// range-weighted totals and per-class mixes. Entries past the shorter of a
+// row and the labels stay 0.
+NodeActionSummary node_action_summary(const Solver& solver, const RangeWeights& weights, std::size_t node,
+                                      std::vector<std::string> labels);
+
+// Range-weighted mean value per class over the combos of the list with a
+// weight above 0.
+ClassMap class_value_map(const ComboValues& values, const RangeWeights& weights);
+
+// The record of one solved tree: OOP's mix and bet frequencies at the root,
+// IP's after a check, IP's call frequency facing OOP's smallest bet, OOP's
+// facing IP's smallest bet after a check, and both overall EVs. The bet
+// labels ("Bet 75%") follow the bets each node actually offers, named after
+// the typed sizing that gives each one, so they match the node's actions even
+// when the sizings were typed out of order or two of them give one bet.
+StrategyMatrices extract_strategy_matrices(const Solver& solver, const RangeWeights& oop, const RangeWeights& ip,
+                                           std::uint64_t iterations, const std::vector<float>& sizings);
 
 }  // namespace kestavo

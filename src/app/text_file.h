@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/file.h"  // write_file_replacing
+
 namespace kestavo {
 
 inline constexpr std::size_t kMaxTextFileBytes = std::size_t{1} << 20;  // 1 MiB
@@ -18,10 +20,5 @@ inline constexpr std::size_t kMaxTextFileBytes = std::size_t{1} << 20;  // 1 MiB
 // The whole content, which must be valid UTF-8. The error is the operating
 // system's message or a French sentence naming what is wrong.
 std::expected<std::string, std::string> read_text_file(const std::filesystem::path& path);
-
-// Replaces the file's content with `bytes` in one step. The error is the
-// operating system's message.
-std::expected<void, std::string> write_file_replacing(const std::filesystem::path& path,
-                                                      std::string_view bytes);
 
 }  // namespace kestavo

@@ -1,0 +1,101 @@
+// The solve cache: each Turn rapide or Flop rapide result kept on disk in a
+// file of its own, named after a 64-bit hash of everything that determines
+// the solve, so that asking the same spot again costs one file read.
+//
+// Cache errors never fail an analysis: a missing or unusable file is solved
+// again, a failed write is dropped. Files are trusted for nothing: every
+// count, card and combo index is bounded before use, and a file that does not
+// hold a consistent result of the requested kind and board is a read error.
+// Writes replace a file whole (temporary file, then rename), so a crash or two
+// jobs saving one key never leave a file that reads as a wrong hit.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "engine/board.h"
+#include "engine/locks.h"
+#include "engine/range.h"
+#include "engine/runouts.h"
+#include "engine/tree.h"
+
+namespace kestavo {
+
+// Shared through a std::shared_ptr by the application and every analysis
+// job; the counters only ever grow, each by one atomic add, and are read
+// without a lock. Every load adds 1 to exactly one of hits, misses and
+// read_errors; saves counts the files written whole.
+struct SolveCache {
+    explicit SolveCache(std::filesystem::path folder) : dir(std::move(folder)) {}
+    const std::filesystem::path dir;
+    std::atomic<std::uint64_t> hits{0};
+    std::atomic<std::uint64_t> misses{0};
+    std::atomic<std::uint64_t> saves{0};
+    std::atomic<std::uint64_t> read_errors{0};
+};
+
+// Creates the folder with its parents; none when that fails (the callers then
+// solve without keying, loading or saving).
+std::shared_ptr<SolveCache> open_solve_cache(const std::filesystem::path& dir);
+
+using CacheKey = std::uint64_t;
+
+// FNV-1a 64 over, in order: the tag (0xA0 turn, 0xB0 flop, +1 with an
+// exploit), the board's card count and card indices, both weight tables as
+// float bits, pot, stack, the bet and raise sizes with their counts, max
+// raises, the all-in flag and the three solve limits; then, only with a
+// profile, its four optional leaks and its node locks. Little-endian; floats
+// as their IEEE bits. The board is hashed exactly as passed in.
+CacheKey cache_key(bool is_turn, bool exploit, const Board& board, const RangeWeights& oop, const RangeWeights& ip,
+                   const RiverTreeConfig& config, const std::optional<ExploitProfile>& profile);
+
+// "{:016x}.tvlcache"
+std::string cache_file_name(CacheKey key);
+std::filesystem::path cache_file_path(const SolveCache& cache, CacheKey key);
+
+// What a cache file holds: kind byte 0 or 1.
+using CachedResult = std::variant<TurnRiversResult, FlopResult>;
+
+struct CacheReadError {
+    enum Kind : std::uint8_t {
+        Io,          // message: the system's text, or the early end of the file
+        BadMagic,    // value: the first four bytes, little-endian
+        BadVersion,  // value
+        BadKind,     // value: the kind byte
+        Corrupt,     // a count, card, board or combo index out of bounds, or records that disagree
+    };
+    Kind kind = Io;
+    std::uint32_t value = 0;
+    std::string message;
+    friend bool operator==(const CacheReadError&, const CacheReadError&) = default;
+};
+
+// "Io(\"...\")", "BadMagic(1129336404)", "BadVersion(2)", "BadKind(2)", "Corrupt".
+std::string debug_string(const CacheReadError& e);
+
+// Reads a cache file through an 8 KiB buffer. Trailing bytes are ignored.
+std::expected<CachedResult, CacheReadError> read_cache_file(const std::filesystem::path& path);
+
+// The result stored under the key when the file holds one of this kind whose
+// board is `keyed_board` up to a relabelling of suits (the board the key was
+// computed from, canonical or not). A missing file counts a miss; any other
+// failure a read error (the file is then solved again and overwritten).
+std::optional<TurnRiversResult> load_turn_rivers_result(SolveCache& cache, CacheKey key, const Board& keyed_board);
+std::optional<FlopResult> load_flop_result(SolveCache& cache, CacheKey key, const Board& keyed_board);
+
+// Writes the file whole and counts the save once it is in place; a failure
+// is dropped and counts nothing.
+void save_turn_rivers_result(SolveCache& cache, CacheKey key, const TurnRiversResult& result);
+void save_flop_result(SolveCache& cache, CacheKey key, const FlopResult& result);
+
+// The bytes of a cache file, as the savers write them.
+std::string encode_cache_file(const TurnRiversResult& result);
+std::string encode_cache_file(const FlopResult& result);
+
+}  // namespace kestavo

@@ -1,0 +1,408 @@
+#include "engine/cache.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace kestavo {
+namespace {
+
+Board board(std::string_view t) { return *parse_board(t); }
+Card card(std::string_view t) { return *parse_card(t); }
+RangeWeights range(std::string_view t) { return *parse_range(t); }
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestavo-cache-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+void put(const std::filesystem::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void patch_u32(std::string& bytes, std::size_t at, std::uint32_t v) {
+    for (std::size_t i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<char>(v >> (8 * i));
+}
+
+struct Counters {
+    std::uint64_t hits, misses, saves, read_errors;
+    friend bool operator==(const Counters&, const Counters&) = default;
+};
+Counters counters(const SolveCache& c) { return {c.hits.load(), c.misses.load(), c.saves.load(), c.read_errors.load()}; }
+std::ostream& operator<<(std::ostream& os, const Counters& c) {
+    return os << "{hits " << c.hits << ", misses " << c.misses << ", saves " << c.saves << ", read_errors "
+              << c.read_errors << "}";
+}
+
+// A turn result with one river record: offsets below follow the file layout
+// (header 7, board 5, two EVs, the record count at 28, the record at 32: card,
+// board 33-37, EVs 38-53, its OOP list count at 54 and first index at 58).
+TurnRiversResult sample_turn() {
+    TurnRiversResult r;
+    r.board = board("AhKsQd2c");
+    RunoutResult river;
+    river.board = board("AhKsQd2c7h");
+    river.card = card("7h");
+    river.oop_evs = {{5, 12.5}, {1325, -3.25}};
+    river.ip_evs = {{0, 0.1}};
+    river.ev_oop = 61.0;
+    river.ev_ip = 39.0;
+    river.iterations = 500;
+    river.exploitability = std::numeric_limits<double>::quiet_NaN();
+    river.weight = 7.5;
+    r.runouts.push_back(river);
+    RunoutResult blank;
+    blank.board = board("AhKsQd2c3d");
+    blank.card = card("3d");
+    r.runouts.push_back(blank);
+    r.oop_evs = {{5, 12.5}, {1325, -3.25}};
+    r.ip_evs = {{0, 0.1}};
+    r.ev_oop = 61.0;
+    r.ev_ip = 39.0;
+    r.iterations = 500;
+    r.elapsed_ms = 123.456;
+    return r;
+}
+
+FlopResult sample_flop() {
+    FlopResult r;
+    r.board = board("AhKsQd");
+    TurnRunoutSummary turn;
+    turn.board = board("AhKsQd2c");
+    turn.card = card("2c");
+    turn.oop_evs = {{7, 1.0}};
+    turn.ip_evs = {{8, 2.0}, {9, -0.0}};
+    turn.ev_oop = 55.5;
+    turn.ev_ip = 44.5;
+    turn.iterations = 9000;
+    turn.weight = 12.0;
+    r.runouts.push_back(turn);
+    r.oop_evs = {{7, 1.0}};
+    r.ip_evs = {{8, 2.0}};
+    r.ev_oop = 55.5;
+    r.ev_ip = 44.5;
+    r.iterations = 9000;
+    r.elapsed_ms = 0.5;
+    return r;
+}
+
+TEST(SolveCache, FileNameAndOpening) {
+    EXPECT_EQ(cache_file_name(0x1a2bULL), "0000000000001a2b.tvlcache");
+    EXPECT_EQ(cache_file_name(0xffffffffffffffffULL), "ffffffffffffffff.tvlcache");
+    TempDir dir;
+    const auto cache = open_solve_cache(dir.path() / "a" / "cache");
+    ASSERT_TRUE(cache);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "a" / "cache"));
+    EXPECT_EQ(counters(*cache), (Counters{0, 0, 0, 0}));
+    put(dir.path() / "file", "x");
+    EXPECT_FALSE(open_solve_cache(dir.path() / "file" / "cache"));
+}
+
+TEST(SolveCache, AResultSavedLoadsBackEqualAndEachLoadCountsOnce) {
+    TempDir dir;
+    SolveCache cache(dir.path());
+    const TurnRiversResult turn = sample_turn();
+    const FlopResult flop = sample_flop();
+
+    EXPECT_FALSE(load_turn_rivers_result(cache, 1, turn.board));
+    EXPECT_EQ(counters(cache), (Counters{0, 1, 0, 0}));
+    save_turn_rivers_result(cache, 1, turn);
+    save_flop_result(cache, 2, flop);
+    EXPECT_EQ(counters(cache), (Counters{0, 1, 2, 0}));
+
+    const auto t = load_turn_rivers_result(cache, 1, turn.board);
+    ASSERT_TRUE(t);
+    // Byte-identical encodings: every field, NaN and -0.0 included.
+    EXPECT_EQ(encode_cache_file(*t), encode_cache_file(turn));
+    EXPECT_EQ(t->runouts.size(), 2u);
+    EXPECT_EQ(t->runouts[0].oop_evs, turn.runouts[0].oop_evs);
+    EXPECT_TRUE(std::isnan(t->runouts[0].exploitability));
+    EXPECT_EQ(t->iterations, 500u);
+    EXPECT_EQ(t->elapsed_ms, 123.456);
+    const auto f = load_flop_result(cache, 2, flop.board);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(encode_cache_file(*f), encode_cache_file(flop));
+    EXPECT_TRUE(std::signbit(f->runouts[0].ip_evs[1].second));
+    EXPECT_EQ(counters(cache), (Counters{2, 1, 2, 0}));
+
+    // A suit-permuted board is the same entry; another board is not.
+    EXPECT_TRUE(load_turn_rivers_result(cache, 1, board("AsKhQc2d")));
+    EXPECT_FALSE(load_turn_rivers_result(cache, 1, board("AhKsQd3c")));
+    EXPECT_EQ(counters(cache), (Counters{3, 1, 2, 1}));
+
+    // Only the file remains: no temporary is left behind.
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{cache_file_name(1), cache_file_name(2)}));
+}
+
+TEST(SolveCache, EveryUnusableFileIsOneReadError) {
+    const std::string turn = encode_cache_file(sample_turn());
+    const std::string flop = encode_cache_file(sample_flop());
+    auto edit = [](std::string bytes, std::function<void(std::string&)> f) {
+        f(bytes);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::optional<CacheReadError::Kind> kind;  // none: readable, but not a turn result
+    };
+    const Case cases[] = {
+        {"empty", "", CacheReadError::Io},
+        {"cut in the header", turn.substr(0, 5), CacheReadError::Io},
+        {"cut in a list", turn.substr(0, 60), CacheReadError::Io},
+        {"cut before elapsed_ms", turn.substr(0, turn.size() - 1), CacheReadError::Io},
+        {"magic", edit(turn, [](auto& b) { b[0] = 'X'; }), CacheReadError::BadMagic},
+        {"version 2", edit(turn, [](auto& b) { b[4] = 2; }), CacheReadError::BadVersion},
+        {"kind 2", edit(turn, [](auto& b) { b[6] = 2; }), CacheReadError::BadKind},
+        {"flop file under a turn key", flop, std::nullopt},
+        {"49 turn records", edit(turn, [](auto& b) { patch_u32(b, 28, 49); }), CacheReadError::Corrupt},
+        {"list count 1327", edit(turn, [](auto& b) { patch_u32(b, 54, 1327); }), CacheReadError::Corrupt},
+        {"combo index 1326", edit(turn, [](auto& b) { patch_u32(b, 58, 1326); }), CacheReadError::Corrupt},
+        {"combo index 2^32-1", edit(turn, [](auto& b) { patch_u32(b, 58, 0xffffffffu); }), CacheReadError::Corrupt},
+        {"card byte 52", edit(turn, [](auto& b) { b[32] = 52; }), CacheReadError::Corrupt},
+        {"two board cards", edit(turn, [](auto& b) { b[9] = '\xff'; b[10] = '\xff'; }), CacheReadError::Corrupt},
+        {"repeated card", edit(turn, [](auto& b) { b[8] = b[7]; }), CacheReadError::Corrupt},
+        {"flop board in a turn file", edit(turn, [](auto& b) { b[10] = '\xff'; }), CacheReadError::Corrupt},
+        {"record card off its board", edit(turn, [](auto& b) { b[32] = 20; }), CacheReadError::Corrupt},
+        {"record board not the turn", edit(turn, [](auto& b) { b[33] = 1; }), CacheReadError::Corrupt},
+        {"one river twice", edit(turn, [&](auto& b) {
+             // The second record's card and board made equal to the first's.
+             const std::size_t second = 32 + 1 + 5 + 16 + (4 + 24) + (4 + 12) + 24;
+             b.replace(second, 6, b.substr(32, 6));
+         }), CacheReadError::Corrupt},
+    };
+    TempDir dir;
+    SolveCache cache(dir.path());
+    std::uint64_t errors = 0;
+    for (const Case& c : cases) {
+        const auto path = cache_file_path(cache, 7);
+        put(path, c.bytes);
+        const auto read = read_cache_file(path);
+        if (!c.kind) {
+            EXPECT_TRUE(read.has_value()) << c.what;
+        } else {
+            ASSERT_FALSE(read.has_value()) << c.what;
+            EXPECT_EQ(read.error().kind, *c.kind) << c.what << ": " << debug_string(read.error());
+        }
+        EXPECT_FALSE(load_turn_rivers_result(cache, 7, board("AhKsQd2c"))) << c.what;
+        EXPECT_EQ(counters(cache), (Counters{0, 0, 0, ++errors})) << c.what;
+    }
+    put(cache_file_path(cache, 7), turn);
+    EXPECT_FALSE(load_flop_result(cache, 7, board("AhKsQd"))) << "turn file under a flop key";
+    EXPECT_EQ(counters(cache), (Counters{0, 0, 0, ++errors}));
+
+    // A folder in the key's place is read error too, never a hang or a crash.
+    std::filesystem::remove(cache_file_path(cache, 7));
+    std::filesystem::create_directory(cache_file_path(cache, 7));
+    EXPECT_FALSE(load_turn_rivers_result(cache, 7, board("AhKsQd2c")));
+    EXPECT_EQ(counters(cache), (Counters{0, 0, 0, ++errors}));
+}
+
+TEST(SolveCache, ReaderDetails) {
+    TempDir dir;
+    const auto path = dir.path() / "f.tvlcache";
+    put(path, "TVLD");
+    EXPECT_EQ(read_cache_file(path).error(), (CacheReadError{CacheReadError::BadMagic, 0x444c5654, {}}));
+    EXPECT_EQ(debug_string(CacheReadError{CacheReadError::BadMagic, 0x444c5654, {}}), "BadMagic(1145853524)");
+    EXPECT_EQ(debug_string(CacheReadError{CacheReadError::Corrupt, 0, {}}), "Corrupt");
+
+    // Any byte of 52 or more is an empty slot; trailing bytes are ignored.
+    std::string flop = encode_cache_file(sample_flop());
+    flop[11] = '\x34';
+    flop[10] = '\xc8';
+    put(path, flop + "trailing");
+    const auto read = read_cache_file(path);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(std::get<FlopResult>(*read).board, board("AhKsQd"));
+}
+
+TEST(SolveCache, SavesReplaceWholeFilesAndFailuresCountNothing) {
+    TempDir dir;
+    SolveCache gone(dir.path() / "missing");
+    save_turn_rivers_result(gone, 1, sample_turn());
+    EXPECT_EQ(counters(gone), (Counters{0, 0, 0, 0}));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
+
+    // Two writers of one key, many times over: every load in between and after
+    // finds one whole result or the other, never a mix or a cut.
+    SolveCache cache(dir.path());
+    TurnRiversResult a = sample_turn(), b = sample_turn();
+    b.ev_oop = 1.0;
+    b.runouts.pop_back();
+    const std::string bytes_a = encode_cache_file(a), bytes_b = encode_cache_file(b);
+    std::thread wa([&] {
+        for (int i = 0; i < 40; ++i) save_turn_rivers_result(cache, 3, a);
+    });
+    std::thread wb([&] {
+        for (int i = 0; i < 40; ++i) save_turn_rivers_result(cache, 3, b);
+    });
+    int loads = 0;
+    for (int i = 0; i < 40; ++i) {
+        if (const auto r = load_turn_rivers_result(cache, 3, a.board)) {
+            const std::string got = encode_cache_file(*r);
+            EXPECT_TRUE(got == bytes_a || got == bytes_b);
+        }
+        ++loads;
+    }
+    wa.join();
+    wb.join();
+    const Counters c = counters(cache);
+    EXPECT_EQ(c.saves, 80u);
+    EXPECT_EQ(c.read_errors, 0u);
+    EXPECT_EQ(c.hits + c.misses, static_cast<std::uint64_t>(loads));
+    const std::string last = slurp(cache_file_path(cache, 3));
+    EXPECT_TRUE(last == bytes_a || last == bytes_b);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++files;
+    EXPECT_EQ(files, 1u);
+}
+
+// ---- Key ----------------------------------------------------------------------
+
+RiverTreeConfig base_config() {
+    RiverTreeConfig c;
+    c.bet_sizes = {0.75f};
+    c.pot = 100;
+    c.effective_stack = 400;
+    c.target_exploitability = 0.05;
+    c.max_iterations = 500;
+    c.check_every = 100;
+    return c;
+}
+
+// The key's bytes written out by hand, hashed with the plain FNV-1a loop.
+std::uint64_t reference_key(const Board& b, const RangeWeights& oop, const RangeWeights& ip,
+                            const RiverTreeConfig& c, const ExploitProfile& p) {
+    std::vector<std::uint8_t> bytes;
+    auto le = [&](std::uint64_t v, int n) {
+        for (int i = 0; i < n; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    bytes.push_back(0xA1);
+    bytes.push_back(b.count);
+    for (std::size_t i = 0; i < b.count; ++i) bytes.push_back(static_cast<std::uint8_t>(card_index(b.cards[i])));
+    for (float w : oop) le(std::bit_cast<std::uint32_t>(w), 4);
+    for (float w : ip) le(std::bit_cast<std::uint32_t>(w), 4);
+    le(c.pot, 4);
+    le(c.effective_stack, 4);
+    le(c.bet_sizes.size(), 4);
+    for (float s : c.bet_sizes) le(std::bit_cast<std::uint32_t>(s), 4);
+    le(c.raise_sizes.size(), 4);
+    for (float s : c.raise_sizes) le(std::bit_cast<std::uint32_t>(s), 4);
+    le(c.max_raises, 4);
+    bytes.push_back(c.all_in);
+    le(std::bit_cast<std::uint64_t>(c.target_exploitability), 8);
+    le(c.max_iterations, 8);
+    le(c.check_every, 8);
+    for (const auto* v : {&p.ip_overfold, &p.ip_overcall, &p.oop_overfold, &p.oop_donkbet}) {
+        bytes.push_back(v->has_value());
+        if (*v) le(std::bit_cast<std::uint64_t>(**v), 8);
+    }
+    le(p.node_locks.size(), 4);
+    for (const NodeLock& l : p.node_locks) {
+        bytes.push_back(l.player);
+        le(l.bet_index, 4);
+        le(std::bit_cast<std::uint64_t>(l.delta), 8);
+    }
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::uint8_t x : bytes) h = (h ^ x) * 0x100000001b3ull;
+    return h;
+}
+
+TEST(SolveCacheKey, HashesTheFieldsInOrder) {
+    ExploitProfile p;
+    p.ip_overfold = 0.2;
+    p.oop_donkbet = 0.1;
+    p.node_locks = {NodeLock{0x1'0000'0003ull, 1, -0.25}};
+    const Board b = board("Ts9d4h2c");
+    const RangeWeights oop = range("AA,KQs:0.5"), ip = range("QQ-99");
+    RiverTreeConfig c = base_config();
+    c.raise_sizes = {2.5f};
+    c.max_raises = 2;
+    c.all_in = true;
+    EXPECT_EQ(cache_key(true, true, b, oop, ip, c, p), reference_key(b, oop, ip, c, p));
+}
+
+TEST(SolveCacheKey, ChangesWithEveryInput) {
+    const Board b = board("Ts9d4h2c");
+    const RangeWeights oop = range("AA,KK"), ip = range("QQ,JJ");
+    const RiverTreeConfig c = base_config();
+    ExploitProfile p;
+    p.ip_overfold = 0.2;
+    const CacheKey base = cache_key(true, false, b, oop, ip, c, std::nullopt);
+    EXPECT_EQ(base, cache_key(true, false, b, oop, ip, c, std::nullopt));
+
+    using Change = std::function<CacheKey()>;
+    auto with_config = [&](std::function<void(RiverTreeConfig&)> f) {
+        RiverTreeConfig x = c;
+        f(x);
+        return cache_key(true, false, b, oop, ip, x, std::nullopt);
+    };
+    auto with_profile = [&](std::function<void(ExploitProfile&)> f) {
+        ExploitProfile x = p;
+        f(x);
+        return cache_key(true, true, b, oop, ip, c, x);
+    };
+    RangeWeights oop2 = oop;
+    oop2[100] = 0.5f;
+    RangeWeights ip2 = ip;
+    ip2[1325] = 1.0f;
+    const std::vector<std::pair<const char*, Change>> changes = {
+        {"flop tag", [&] { return cache_key(false, false, b, oop, ip, c, std::nullopt); }},
+        {"exploit tag", [&] { return cache_key(true, true, b, oop, ip, c, std::nullopt); }},
+        {"a card", [&] { return cache_key(true, false, board("Ts9d4h3c"), oop, ip, c, std::nullopt); }},
+        {"card order", [&] { return cache_key(true, false, board("9dTs4h2c"), oop, ip, c, std::nullopt); }},
+        {"card count", [&] { return cache_key(true, false, board("Ts9d4h"), oop, ip, c, std::nullopt); }},
+        {"an OOP weight", [&] { return cache_key(true, false, b, oop2, ip, c, std::nullopt); }},
+        {"an IP weight", [&] { return cache_key(true, false, b, oop, ip2, c, std::nullopt); }},
+        {"ranges swapped", [&] { return cache_key(true, false, b, ip, oop, c, std::nullopt); }},
+        {"pot", [&] { return with_config([](auto& x) { x.pot = 101; }); }},
+        {"stack", [&] { return with_config([](auto& x) { x.effective_stack = 401; }); }},
+        {"a size", [&] { return with_config([](auto& x) { x.bet_sizes = {0.76f}; }); }},
+        {"a second size", [&] { return with_config([](auto& x) { x.bet_sizes.push_back(1.5f); }); }},
+        {"a raise size", [&] { return with_config([](auto& x) { x.raise_sizes = {3.0f}; }); }},
+        {"max raises", [&] { return with_config([](auto& x) { x.max_raises = 1; }); }},
+        {"all-in", [&] { return with_config([](auto& x) { x.all_in = true; }); }},
+        {"target", [&] { return with_config([](auto& x) { x.target_exploitability = 0.1; }); }},
+        {"max iterations", [&] { return with_config([](auto& x) { x.max_iterations = 200; }); }},
+        {"check every", [&] { return with_config([](auto& x) { x.check_every = 50; }); }},
+        {"a profile", [&] { return cache_key(true, false, b, oop, ip, c, ExploitProfile{}); }},
+        {"a leak value", [&] { return with_profile([](auto& x) { x.ip_overfold = 0.3; }); }},
+        {"another leak", [&] { return with_profile([](auto& x) { x.ip_overcall = 0.2; }); }},
+        {"OOP overfold", [&] { return with_profile([](auto& x) { x.oop_overfold = 0.2; }); }},
+        {"OOP donk bet", [&] { return with_profile([](auto& x) { x.oop_donkbet = 0.2; }); }},
+        {"a node lock", [&] { return with_profile([](auto& x) { x.node_locks.push_back({0, 0, 0.1}); }); }},
+    };
+    std::set<CacheKey> seen{base, cache_key(true, true, b, oop, ip, c, p)};
+    for (const auto& [what, key] : changes) EXPECT_TRUE(seen.insert(key()).second) << what;
+}
+
+}  // namespace
+}  // namespace kestavo
