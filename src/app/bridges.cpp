@@ -25,7 +25,6 @@ constexpr double kRiverTarget = 0.01;
 constexpr std::uint64_t kTurnUnifiedIterations = 300;
 constexpr std::uint64_t kFlopUnifiedIterations = 200;
 // create_solver's own rule: 64-bit tables unless they would pass 256 MiB.
-constexpr std::size_t kWideTableLimit = std::size_t{256} << 20;
 
 bool stop_requested(const StopRequested& stop) { return stop && stop(); }
 
@@ -121,12 +120,13 @@ StrategyMatrices runout_matrices(const ComboValues& oop_values, const ComboValue
 struct TurnRiversMode {
     using Result = TurnRiversResult;
     static constexpr bool is_turn = true;
-    static auto solve(const Board& b, const RangeWeights& o, const RangeWeights& i, const RiverTreeConfig& c) {
-        return solve_turn_rivers(b, o, i, c);
+    static auto solve(const Board& b, const RangeWeights& o, const RangeWeights& i, const RiverTreeConfig& c,
+                      const StopCheck& stop) {
+        return solve_turn_rivers(b, o, i, c, stop);
     }
     static auto solve_exploit(const Board& b, const RangeWeights& o, const RangeWeights& i, const RiverTreeConfig& c,
-                              const ExploitProfile& p) {
-        return solve_turn_rivers_exploit(b, o, i, c, p);
+                              const ExploitProfile& p, const StopCheck& stop) {
+        return solve_turn_rivers_exploit(b, o, i, c, p, stop);
     }
     static auto load(SolveCache& cache, CacheKey key, const Board& b) { return load_turn_rivers_result(cache, key, b); }
     static void save(SolveCache& cache, CacheKey key, const Result& r) { save_turn_rivers_result(cache, key, r); }
@@ -135,12 +135,13 @@ struct TurnRiversMode {
 struct FlopMode {
     using Result = FlopResult;
     static constexpr bool is_turn = false;
-    static auto solve(const Board& b, const RangeWeights& o, const RangeWeights& i, const RiverTreeConfig& c) {
-        return solve_flop(b, o, i, c);
+    static auto solve(const Board& b, const RangeWeights& o, const RangeWeights& i, const RiverTreeConfig& c,
+                      const StopCheck& stop) {
+        return solve_flop(b, o, i, c, stop);
     }
     static auto solve_exploit(const Board& b, const RangeWeights& o, const RangeWeights& i, const RiverTreeConfig& c,
-                              const ExploitProfile& p) {
-        return solve_flop_exploit(b, o, i, c, p);
+                              const ExploitProfile& p, const StopCheck& stop) {
+        return solve_flop_exploit(b, o, i, c, p, stop);
     }
     static auto load(SolveCache& cache, CacheKey key, const Board& b) { return load_flop_result(cache, key, b); }
     static void save(SolveCache& cache, CacheKey key, const Result& r) { save_flop_result(cache, key, r); }
@@ -152,7 +153,8 @@ template <class Mode>
 std::expected<typename Mode::Result, std::string> cached_solve(const Board& board, const RangeWeights& oop,
                                                                const RangeWeights& ip, const RiverTreeConfig& config,
                                                                const ExploitProfile* profile,
-                                                               const std::shared_ptr<SolveCache>& cache) {
+                                                               const std::shared_ptr<SolveCache>& cache,
+                                                               const StopRequested& stop) {
     std::optional<CacheKey> key;
     Board key_board;
     if (cache) {
@@ -161,7 +163,10 @@ std::expected<typename Mode::Result, std::string> cached_solve(const Board& boar
                         profile ? std::optional<ExploitProfile>(*profile) : std::nullopt);
         if (auto stored = Mode::load(*cache, *key, key_board)) return std::move(*stored);
     }
-    auto solved = profile ? Mode::solve_exploit(board, oop, ip, config, *profile) : Mode::solve(board, oop, ip, config);
+    auto solved = profile ? Mode::solve_exploit(board, oop, ip, config, *profile, stop)
+                          : Mode::solve(board, oop, ip, config, stop);
+    // A stopped solve is incomplete: never show it, never store it.
+    if (stop_requested(stop)) return stopped();
     if (!solved) return std::unexpected(error_text(solved.error()));
     if (cache) Mode::save(*cache, *key, *solved);
     return std::move(*solved);
@@ -173,14 +178,14 @@ AnalysisOutcome analyse_runouts(const Board& board, const RangeWeights& oop, con
                                 const std::shared_ptr<SolveCache>& cache, const StopRequested& stop) {
     if (!ranges_can_meet(board, oop, ip)) return std::unexpected(std::string(kNoPossiblePairText));
     if (stop_requested(stop)) return stopped();
-    auto baseline = cached_solve<Mode>(board, oop, ip, config, nullptr, cache);
+    auto baseline = cached_solve<Mode>(board, oop, ip, config, nullptr, cache, stop);
     if (!baseline) return std::unexpected(baseline.error());
     AnalysisMatrices out;
     out.baseline = runout_matrices(baseline->oop_evs, baseline->ip_evs, baseline->ev_oop, baseline->ev_ip,
                                    baseline->iterations, oop, ip);
     if (!profile) return out;
     if (stop_requested(stop)) return stopped();
-    auto exploit = cached_solve<Mode>(board, oop, ip, config, &*profile, cache);
+    auto exploit = cached_solve<Mode>(board, oop, ip, config, &*profile, cache, stop);
     if (!exploit) return std::unexpected(exploit.error());
     out.exploit = runout_matrices(exploit->oop_evs, exploit->ip_evs, exploit->ev_oop, exploit->ev_ip,
                                   exploit->iterations, oop, ip);
@@ -301,8 +306,8 @@ AnalysisOutcome analyse_flop_unified(const Board& board, const RangeWeights& oop
     const std::uint64_t dead = board_mask(board);
     const std::size_t n_oop = collect_solver_combos(board, oop, dead).size();
     const std::size_t n_ip = collect_solver_combos(board, ip, dead).size();
-    const std::size_t wide = estimate_solver_bytes(tree, n_oop, n_ip, true);
-    const std::size_t estimate = wide <= kWideTableLimit ? wide : estimate_solver_bytes(tree, n_oop, n_ip, false);
+    const std::size_t estimate =
+        estimate_solver_bytes(tree, n_oop, n_ip, TableWidth::Auto, profile.has_value());
     if (auto refusal = memory_refusal(estimate, physical_memory_bytes())) return std::unexpected(std::move(*refusal));
 
     return solve_unified(create_solver(std::move(tree), board, oop, ip), oop, ip, first_sizing,

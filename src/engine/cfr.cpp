@@ -39,11 +39,12 @@ std::optional<std::vector<std::pair<ComboIndex, std::vector<double>>>> combo_str
     out.reserve(combos.size());
     for (std::size_t i = 0; i < combos.size(); ++i) {
         if (lock) {
-            KV_ASSERT(lock->per_combo ? i < lock->rows.size() : !lock->rows.empty(), "verrou sans ligne pour le combo {}", i);
-            const auto& row = lock->per_combo ? lock->rows[i] : lock->rows.front();
-            KV_ASSERT(row.size() == dt.action_count, "verrou : {} probabilités pour {} actions", row.size(),
-                      dt.action_count);
-            out.emplace_back(combos[i].combo, row);
+            KV_ASSERT(lock->action_count == dt.action_count, "verrou : {} probabilités pour {} actions",
+                      lock->action_count, dt.action_count);
+            KV_ASSERT(lock->per_combo ? i < lock->row_count() : lock->row_count() >= 1,
+                      "verrou sans ligne pour le combo {}", i);
+            const auto row = lock->row(i);
+            out.emplace_back(combos[i].combo, std::vector<double>(row.begin(), row.end()));
         } else {
             out.emplace_back(combos[i].combo, average_strategy_row(solver, dt, i));
         }

@@ -117,7 +117,12 @@ std::expected<void, LockError> set_node_lock(Solver& solver, std::size_t node,
         }
         if (!(std::abs(sum - 1) <= 0.001)) return std::unexpected(value_error(LockError::StrategyNotNormalised, sum));
     }
-    solver.locks.at(node) = LockedStrategy{std::move(rows), true};
+    LockedStrategy lock;
+    lock.action_count = n;
+    lock.per_combo = true;
+    lock.probabilities.reserve(rows.size() * n);
+    for (const auto& row : rows) lock.probabilities.insert(lock.probabilities.end(), row.begin(), row.end());
+    solver.locks.at(node) = std::move(lock);
     return {};
 }
 

@@ -38,6 +38,8 @@ Board with_card(const Board& board, Card card, const char* what) {
     return *extended;
 }
 
+bool stop_requested(const StopCheck* stop) { return stop && *stop && (*stop)(); }
+
 RunoutResult empty_runout(const Board& board5, Card card, std::uint64_t iterations) {
     RunoutResult r;
     r.iterations = iterations;
@@ -51,18 +53,21 @@ RunoutResult empty_runout(const Board& board5, Card card, std::uint64_t iteratio
 // One river spot solved to the limits (and, with a profile, solved again with
 // the leaks locked in). Tree and solver live for this call only.
 RunoutResult solve_river_board(const Board& board5, Card card, const RangeWeights& oop, const RangeWeights& ip,
-                               const RiverTreeConfig& config, const ExploitProfile* profile) {
+                               const RiverTreeConfig& config, const ExploitProfile* profile,
+                               const StopCheck* stop) {
+    // An abandoned request solves nothing more.
+    if (stop_requested(stop)) return empty_runout(board5, card, 0);
     Solver solver = create_solver(build_river_tree(config), board5, oop, ip);
     const double weight = total_matchup_weight(solver, 0);
     if (!(weight > 0)) return empty_runout(board5, card, 0);
     KV_ASSERT(config.check_every >= 1, "check_every doit être >= 1");
     const SolveLimits limits = solve_limits(config);
-    LimitedSolve run = solve_to_limits(solver, limits);
+    LimitedSolve run = solve_to_limits(solver, limits, stop);
     std::uint64_t iterations = run.iterations;
     if (profile) {
         if (!apply_exploit_profile(solver, *profile)) return empty_runout(board5, card, iterations);
         clear_unlocked_strategy_sums(solver);
-        run = solve_to_limits(solver, limits);
+        run = solve_to_limits(solver, limits, stop);
         iterations += run.iterations;
     }
     RunoutResult r;
@@ -80,14 +85,13 @@ RunoutResult solve_river_board(const Board& board5, Card card, const RangeWeight
 
 std::expected<TurnRiversResult, RunoutSolveError> every_river(const Board& board, const RangeWeights& oop,
                                                               const RangeWeights& ip, const RiverTreeConfig& config,
-                                                              const ExploitProfile* profile) {
+                                                              const ExploitProfile* profile, const StopCheck* stop) {
     if (board.count != 4) return std::unexpected(RunoutSolveError{RunoutSolveError::WrongCardCount, board.count});
     const auto start = Clock::now();
     auto slots = parallel_map<std::optional<RunoutResult>>(52, [&](std::size_t i) -> std::optional<RunoutResult> {
         const Card c = card_at(i);
         if (board_contains(board, c)) return std::nullopt;
-        return profile ? solve_river_runout_exploit(board, c, oop, ip, config, *profile)
-                       : solve_river_runout(board, c, oop, ip, config);
+        return solve_river_board(with_card(board, c, "river card distincte"), c, oop, ip, config, profile, stop);
     });
     std::vector<RunoutResult> runouts;
     runouts.reserve(48);
@@ -123,13 +127,14 @@ TurnRunoutSummary summarise(const std::expected<TurnRiversResult, RunoutSolveErr
 }
 
 std::vector<TurnRunoutSummary> turn_cards(const Board& flop, const RangeWeights& oop, const RangeWeights& ip,
-                                          const RiverTreeConfig& config, const ExploitProfile* profile) {
+                                          const RiverTreeConfig& config, const ExploitProfile* profile,
+                                          const StopCheck* stop) {
     auto slots = parallel_map<std::optional<TurnRunoutSummary>>(
         52, [&](std::size_t i) -> std::optional<TurnRunoutSummary> {
             const Card c = card_at(i);
             if (board_contains(flop, c)) return std::nullopt;
             const Board board4 = with_card(flop, c, "turn card distincte du flop");
-            return summarise(every_river(board4, oop, ip, config, profile), board4, c);
+            return summarise(every_river(board4, oop, ip, config, profile, stop), board4, c);
         });
     std::vector<TurnRunoutSummary> out;
     out.reserve(49);
@@ -213,15 +218,19 @@ struct WeightedEvs {
     }
 };
 
+std::vector<std::pair<Board, RunoutResult>> river_groups(const Board& turn, const std::vector<RunoutGroup>& groups,
+                                                         const RangeWeights& oop, const RangeWeights& ip,
+                                                         const RiverTreeConfig& config, const ExploitProfile* profile,
+                                                         const StopCheck* stop);
+
 std::expected<TurnRiversResult, RunoutSolveError> turn_rivers(const Board& board, const RangeWeights& oop,
                                                               const RangeWeights& ip, const RiverTreeConfig& config,
-                                                              const ExploitProfile* profile) {
+                                                              const ExploitProfile* profile, const StopCheck* stop) {
     if (board.count != 4) return std::unexpected(RunoutSolveError{RunoutSolveError::WrongCardCount, board.count});
-    if (!is_suit_symmetric(oop) || !is_suit_symmetric(ip)) return every_river(board, oop, ip, config, profile);
+    if (!is_suit_symmetric(oop) || !is_suit_symmetric(ip)) return every_river(board, oop, ip, config, profile, stop);
     const auto start = Clock::now();
     const std::vector<RunoutGroup> groups = sorted_next_card_groups(board);
-    const auto reps = profile ? solve_river_group_exploit(board, groups, oop, ip, config, *profile)
-                              : solve_river_group(board, groups, oop, ip, config);
+    const auto reps = river_groups(board, groups, oop, ip, config, profile, stop);
     KV_ASSERT(reps.size() == groups.size(), "groupe résolu");
     std::vector<RunoutResult> runouts;
     runouts.reserve(48);
@@ -252,8 +261,8 @@ std::expected<TurnRiversResult, RunoutSolveError> turn_rivers(const Board& board
 
 std::vector<std::pair<Board, RunoutResult>> river_groups(const Board& turn, const std::vector<RunoutGroup>& groups,
                                                          const RangeWeights& oop, const RangeWeights& ip,
-                                                         const RiverTreeConfig& config,
-                                                         const ExploitProfile* profile) {
+                                                         const RiverTreeConfig& config, const ExploitProfile* profile,
+                                                         const StopCheck* stop) {
     return parallel_map<std::pair<Board, RunoutResult>>(groups.size(), [&](std::size_t g) {
         const RunoutGroup& group = groups[g];
         KV_ASSERT(!group.members.empty(), "groupe non vide");
@@ -261,39 +270,38 @@ std::vector<std::pair<Board, RunoutResult>> river_groups(const Board& turn, cons
         with_card(turn, card, "river card distincte du turn");
         // The ranges are suit-symmetric: the canonical spot stands for every member.
         return std::pair{group.canonical,
-                         solve_river_board(group.canonical, permute_card(card, perm), oop, ip, config, profile)};
+                         solve_river_board(group.canonical, permute_card(card, perm), oop, ip, config, profile, stop)};
     });
 }
 
 std::vector<std::pair<Board, TurnRunoutSummary>> turn_groups(const Board& flop, const std::vector<RunoutGroup>& groups,
                                                              const RangeWeights& oop, const RangeWeights& ip,
                                                              const RiverTreeConfig& config,
-                                                             const ExploitProfile* profile) {
+                                                             const ExploitProfile* profile, const StopCheck* stop) {
     return parallel_map<std::pair<Board, TurnRunoutSummary>>(groups.size(), [&](std::size_t g) {
         const RunoutGroup& group = groups[g];
         KV_ASSERT(!group.members.empty(), "groupe non vide");
         const auto& [card, perm] = group.members.front();
         with_card(flop, card, "turn card distincte du flop");
-        return std::pair{group.canonical, summarise(turn_rivers(group.canonical, oop, ip, config, profile),
+        return std::pair{group.canonical, summarise(turn_rivers(group.canonical, oop, ip, config, profile, stop),
                                                     group.canonical, permute_card(card, perm))};
     });
 }
 
 std::expected<FlopResult, FlopSolveError> flop_solve(const Board& flop, const RangeWeights& oop,
                                                      const RangeWeights& ip, const RiverTreeConfig& config,
-                                                     const ExploitProfile* profile) {
+                                                     const ExploitProfile* profile, const StopCheck* stop) {
     if (flop.count != 3) return std::unexpected(FlopSolveError{FlopSolveError::WrongCardCount, flop.count});
     if (!is_suit_symmetric(oop) || !is_suit_symmetric(ip)) {
         const auto start = Clock::now();
-        std::vector<TurnRunoutSummary> turns = turn_cards(flop, oop, ip, config, profile);
+        std::vector<TurnRunoutSummary> turns = turn_cards(flop, oop, ip, config, profile, stop);
         std::uint64_t iterations = 0;
         for (const auto& t : turns) iterations += t.iterations;
         return aggregate_flop_turns(flop, std::move(turns), iterations, start, oop, ip);
     }
     const auto start = Clock::now();
     const std::vector<RunoutGroup> groups = sorted_next_card_groups(flop);
-    const auto reps = profile ? solve_turn_group_exploit(flop, groups, oop, ip, config, *profile)
-                              : solve_turn_group(flop, groups, oop, ip, config);
+    const auto reps = turn_groups(flop, groups, oop, ip, config, profile, stop);
     KV_ASSERT(reps.size() == groups.size(), "groupe résolu");
     std::vector<TurnRunoutSummary> turns;
     turns.reserve(49);
@@ -328,7 +336,7 @@ SolveLimits solve_limits(const RiverTreeConfig& config) {
     return {config.target_exploitability, config.max_iterations, config.check_every};
 }
 
-LimitedSolve solve_to_limits(Solver& solver, const SolveLimits& limits) {
+LimitedSolve solve_to_limits(Solver& solver, const SolveLimits& limits, const StopCheck* stop) {
     if (limits.max_iterations == 0) return {0, kInfinity};
     KV_ASSERT(limits.check_every >= 1, "check_every doit être >= 1");
     const std::uint64_t first = solver.iteration;
@@ -339,7 +347,7 @@ LimitedSolve solve_to_limits(Solver& solver, const SolveLimits& limits) {
         for (std::uint64_t k = 0; k < batch; ++k) cfr_iteration(solver);
         e = exploitability(solver);
         done = solver.iteration - first;
-    } while (!(e <= limits.target_exploitability) && done < limits.max_iterations);
+    } while (!(e <= limits.target_exploitability) && done < limits.max_iterations && !stop_requested(stop));
     return {done, e};
 }
 
@@ -365,19 +373,20 @@ std::string debug_string(const FlopSolveError& e) {
 
 RunoutResult solve_river_runout(const Board& turn, Card card, const RangeWeights& oop, const RangeWeights& ip,
                                 const RiverTreeConfig& config) {
-    return solve_river_board(with_card(turn, card, "river card distincte du board"), card, oop, ip, config, nullptr);
+    return solve_river_board(with_card(turn, card, "river card distincte du board"), card, oop, ip, config, nullptr,
+                             nullptr);
 }
 
 RunoutResult solve_river_runout_exploit(const Board& turn, Card card, const RangeWeights& oop,
                                         const RangeWeights& ip, const RiverTreeConfig& config,
                                         const ExploitProfile& profile) {
-    return solve_river_board(with_card(turn, card, "river card distincte"), card, oop, ip, config, &profile);
+    return solve_river_board(with_card(turn, card, "river card distincte"), card, oop, ip, config, &profile, nullptr);
 }
 
 std::expected<TurnRiversResult, RunoutSolveError> solve_every_river(const Board& board, const RangeWeights& oop,
                                                                     const RangeWeights& ip,
                                                                     const RiverTreeConfig& config) {
-    return every_river(board, oop, ip, config, nullptr);
+    return every_river(board, oop, ip, config, nullptr, nullptr);
 }
 
 std::expected<TurnRiversResult, RunoutSolveError> solve_every_river_exploit(const Board& board,
@@ -385,18 +394,18 @@ std::expected<TurnRiversResult, RunoutSolveError> solve_every_river_exploit(cons
                                                                             const RangeWeights& ip,
                                                                             const RiverTreeConfig& config,
                                                                             const ExploitProfile& profile) {
-    return every_river(board, oop, ip, config, &profile);
+    return every_river(board, oop, ip, config, &profile, nullptr);
 }
 
 std::vector<TurnRunoutSummary> solve_turn_cards(const Board& flop, const RangeWeights& oop, const RangeWeights& ip,
                                                 const RiverTreeConfig& config) {
-    return turn_cards(flop, oop, ip, config, nullptr);
+    return turn_cards(flop, oop, ip, config, nullptr, nullptr);
 }
 
 std::vector<TurnRunoutSummary> solve_turn_cards_exploit(const Board& flop, const RangeWeights& oop,
                                                         const RangeWeights& ip, const RiverTreeConfig& config,
                                                         const ExploitProfile& profile) {
-    return turn_cards(flop, oop, ip, config, &profile);
+    return turn_cards(flop, oop, ip, config, &profile, nullptr);
 }
 
 ComboValues mean_combo_values(const std::vector<RunoutResult>& runouts, std::uint8_t player,
@@ -449,34 +458,38 @@ std::expected<FlopResult, FlopSolveError> aggregate_flop_turns(const Board& flop
 
 std::expected<TurnRiversResult, RunoutSolveError> solve_turn_rivers(const Board& board, const RangeWeights& oop,
                                                                     const RangeWeights& ip,
-                                                                    const RiverTreeConfig& config) {
-    return turn_rivers(board, oop, ip, config, nullptr);
+                                                                    const RiverTreeConfig& config,
+                                                                    const StopCheck& stop) {
+    return turn_rivers(board, oop, ip, config, nullptr, &stop);
 }
 
 std::expected<TurnRiversResult, RunoutSolveError> solve_turn_rivers_exploit(const Board& board,
                                                                             const RangeWeights& oop,
                                                                             const RangeWeights& ip,
                                                                             const RiverTreeConfig& config,
-                                                                            const ExploitProfile& profile) {
-    return turn_rivers(board, oop, ip, config, &profile);
+                                                                            const ExploitProfile& profile,
+                                                                            const StopCheck& stop) {
+    return turn_rivers(board, oop, ip, config, &profile, &stop);
 }
 
 std::expected<FlopResult, FlopSolveError> solve_flop(const Board& flop, const RangeWeights& oop,
-                                                     const RangeWeights& ip, const RiverTreeConfig& config) {
-    return flop_solve(flop, oop, ip, config, nullptr);
+                                                     const RangeWeights& ip, const RiverTreeConfig& config,
+                                                     const StopCheck& stop) {
+    return flop_solve(flop, oop, ip, config, nullptr, &stop);
 }
 
 std::expected<FlopResult, FlopSolveError> solve_flop_exploit(const Board& flop, const RangeWeights& oop,
                                                              const RangeWeights& ip, const RiverTreeConfig& config,
-                                                             const ExploitProfile& profile) {
-    return flop_solve(flop, oop, ip, config, &profile);
+                                                             const ExploitProfile& profile,
+                                                             const StopCheck& stop) {
+    return flop_solve(flop, oop, ip, config, &profile, &stop);
 }
 
 std::vector<std::pair<Board, RunoutResult>> solve_river_group(const Board& turn,
                                                               const std::vector<RunoutGroup>& groups,
                                                               const RangeWeights& oop, const RangeWeights& ip,
                                                               const RiverTreeConfig& config) {
-    return river_groups(turn, groups, oop, ip, config, nullptr);
+    return river_groups(turn, groups, oop, ip, config, nullptr, nullptr);
 }
 
 std::vector<std::pair<Board, RunoutResult>> solve_river_group_exploit(const Board& turn,
@@ -485,14 +498,14 @@ std::vector<std::pair<Board, RunoutResult>> solve_river_group_exploit(const Boar
                                                                       const RangeWeights& ip,
                                                                       const RiverTreeConfig& config,
                                                                       const ExploitProfile& profile) {
-    return river_groups(turn, groups, oop, ip, config, &profile);
+    return river_groups(turn, groups, oop, ip, config, &profile, nullptr);
 }
 
 std::vector<std::pair<Board, TurnRunoutSummary>> solve_turn_group(const Board& flop,
                                                                   const std::vector<RunoutGroup>& groups,
                                                                   const RangeWeights& oop, const RangeWeights& ip,
                                                                   const RiverTreeConfig& config) {
-    return turn_groups(flop, groups, oop, ip, config, nullptr);
+    return turn_groups(flop, groups, oop, ip, config, nullptr, nullptr);
 }
 
 std::vector<std::pair<Board, TurnRunoutSummary>> solve_turn_group_exploit(const Board& flop,
@@ -501,7 +514,7 @@ std::vector<std::pair<Board, TurnRunoutSummary>> solve_turn_group_exploit(const 
                                                                           const RangeWeights& ip,
                                                                           const RiverTreeConfig& config,
                                                                           const ExploitProfile& profile) {
-    return turn_groups(flop, groups, oop, ip, config, &profile);
+    return turn_groups(flop, groups, oop, ip, config, &profile, nullptr);
 }
 
 }  // namespace kestavo

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <expected>
 #include <string>
 #include <utility>
@@ -33,6 +34,10 @@ struct SolveLimits {
 // The last three fields of a river configuration.
 SolveLimits solve_limits(const RiverTreeConfig& config);
 
+// Asked between batches of iterations and before each runout: true once the
+// caller no longer wants the result. An empty check never stops.
+using StopCheck = std::function<bool()>;
+
 struct LimitedSolve {
     std::uint64_t iterations = 0;  // run by this call
     double exploitability = 0;     // the last measurement; +inf when nothing ran
@@ -41,7 +46,7 @@ struct LimitedSolve {
 // Batches of check_every iterations (the last one shorter), each followed by
 // an exploitability measurement, until the target is met (a NaN never meets
 // it) or max_iterations have run since the call began.
-LimitedSolve solve_to_limits(Solver& solver, const SolveLimits& limits);
+LimitedSolve solve_to_limits(Solver& solver, const SolveLimits& limits, const StopCheck* stop = nullptr);
 
 // One river of a turn board.
 struct RunoutResult {
@@ -179,20 +184,26 @@ std::expected<FlopResult, FlopSolveError> aggregate_flop_turns(const Board& flop
 
 // With both ranges suit-symmetric, one solve per group of next cards on the
 // group's canonical board, copied to every member with its suits relabelled;
-// otherwise the ungrouped fan-outs.
+// otherwise the ungrouped fan-outs. Once `stop` says so, runouts not yet
+// solved stay empty and running ones end after their batch: the result of a
+// stopped request is incomplete and must be thrown away.
 std::expected<TurnRiversResult, RunoutSolveError> solve_turn_rivers(const Board& board, const RangeWeights& oop,
                                                                     const RangeWeights& ip,
-                                                                    const RiverTreeConfig& config);
+                                                                    const RiverTreeConfig& config,
+                                                                    const StopCheck& stop = {});
 std::expected<TurnRiversResult, RunoutSolveError> solve_turn_rivers_exploit(const Board& board,
                                                                             const RangeWeights& oop,
                                                                             const RangeWeights& ip,
                                                                             const RiverTreeConfig& config,
-                                                                            const ExploitProfile& profile);
+                                                                            const ExploitProfile& profile,
+                                                                            const StopCheck& stop = {});
 std::expected<FlopResult, FlopSolveError> solve_flop(const Board& flop, const RangeWeights& oop,
-                                                     const RangeWeights& ip, const RiverTreeConfig& config);
+                                                     const RangeWeights& ip, const RiverTreeConfig& config,
+                                                     const StopCheck& stop = {});
 std::expected<FlopResult, FlopSolveError> solve_flop_exploit(const Board& flop, const RangeWeights& oop,
                                                              const RangeWeights& ip, const RiverTreeConfig& config,
-                                                             const ExploitProfile& profile);
+                                                             const ExploitProfile& profile,
+                                                             const StopCheck& stop = {});
 
 // The group workers, on the pool: per group, in group order, its canonical
 // board and the result of its representative (a river sub-solve of the

@@ -358,6 +358,19 @@ std::size_t estimate_solver_bytes(const Tree& tree, std::size_t oop_combos, std:
     return tables + orders + tree.nodes.size() * per_node + chance_nodes * 64 + scratch;
 }
 
+bool wide_tables_fit(const Tree& tree, std::size_t oop_combos, std::size_t ip_combos) {
+    return table_entries(tree, oop_combos, ip_combos) * 3 * sizeof(double) <= kWideTableLimit;
+}
+
+std::size_t estimate_solver_bytes(const Tree& tree, std::size_t oop_combos, std::size_t ip_combos, TableWidth width,
+                                  bool with_locks) {
+    const bool wide =
+        width == TableWidth::Wide || (width == TableWidth::Auto && wide_tables_fit(tree, oop_combos, ip_combos));
+    std::size_t bytes = estimate_solver_bytes(tree, oop_combos, ip_combos, wide);
+    if (with_locks) bytes += table_entries(tree, oop_combos, ip_combos) * sizeof(double);
+    return bytes;
+}
+
 Solver create_solver(Tree tree, const Board& board, const RangeWeights& oop, const RangeWeights& ip,
                      TableWidth width) {
     KV_ASSERT(board.count >= 3 && board.count <= 5,
@@ -371,9 +384,7 @@ Solver create_solver(Tree tree, const Board& board, const RangeWeights& oop, con
     const std::size_t n0 = s.oop_combos.size(), n1 = s.ip_combos.size();
     KV_ASSERT(n0 < 65536 && n1 < 65536, "trop de combos");
 
-    const std::size_t entries = table_entries(s.tree, n0, n1);
-    s.wide_tables = width == TableWidth::Wide ||
-                    (width == TableWidth::Auto && entries * 3 * sizeof(double) <= kWideTableLimit);
+    s.wide_tables = width == TableWidth::Wide || (width == TableWidth::Auto && wide_tables_fit(s.tree, n0, n1));
     s.decision_tables.resize(s.tree.nodes.size());
     std::size_t offset = 0;
     for (std::size_t i = 0; i < s.tree.nodes.size(); ++i) {

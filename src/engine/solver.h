@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -29,10 +30,22 @@ namespace kestavo {
 
 // What a locked decision node plays instead of its average strategy: one row
 // (one probability per action) shared by every combo of the acting player, or
-// one row per combo in combo-list order.
+// one row per combo in combo-list order. Rows are stored end to end: a flop
+// tree can hold locks on tens of thousands of nodes.
 struct LockedStrategy {
-    std::vector<std::vector<double>> rows;
+    std::vector<double> probabilities;  // rows end to end
+    std::size_t action_count = 0;
     bool per_combo = true;
+
+    static LockedStrategy shared(std::vector<double> row) {
+        const std::size_t n = row.size();
+        return {std::move(row), n, false};
+    }
+    std::size_t row_count() const { return action_count == 0 ? 0 : probabilities.size() / action_count; }
+    // The row combo i plays (the shared row for every i).
+    std::span<const double> row(std::size_t i) const {
+        return std::span<const double>(probabilities).subspan((per_combo ? i : 0) * action_count, action_count);
+    }
 };
 
 // The regret and strategy-sum tables of one decision node, stored at `offset`
@@ -162,6 +175,8 @@ private:
 
 }  // namespace detail
 
+enum class TableWidth { Auto, Wide, Narrow };
+
 struct Solver {
     Tree tree;
     std::vector<SolverCombo> oop_combos;
@@ -205,11 +220,16 @@ struct Solver {
     mutable detail::WorkspaceSet workspaces;
 };
 
-enum class TableWidth { Auto, Wide, Narrow };
+// Whether create_solver's Auto choice takes 64-bit tables for this tree and
+// these combo counts.
+bool wide_tables_fit(const Tree& tree, std::size_t oop_combos, std::size_t ip_combos);
 
 // Bytes the solver of this tree and these combo counts will hold, with 64-bit
-// or 32-bit tables.
+// or 32-bit tables, or as Auto would choose; `with_locks` adds the most that
+// locks on every decision node could take (an exploit re-solve).
 std::size_t estimate_solver_bytes(const Tree& tree, std::size_t oop_combos, std::size_t ip_combos, bool wide);
+std::size_t estimate_solver_bytes(const Tree& tree, std::size_t oop_combos, std::size_t ip_combos, TableWidth width,
+                                  bool with_locks);
 
 // Builds the solver of a tree on a board of 3, 4 or 5 cards (a fault
 // otherwise). Auto picks 64-bit tables unless they would exceed 256 MiB.

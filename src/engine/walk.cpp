@@ -229,11 +229,11 @@ private:
                   double* total) const {
         const std::size_t A = dt.action_count;
         if (const auto& lock = s_.locks[node]) {
-            KV_ASSERT(lock->per_combo ? lock->rows.size() >= n : !lock->rows.empty(),
-                      "verrou : {} lignes pour {} combos", lock->rows.size(), n);
+            KV_ASSERT(lock->action_count == A, "verrou : {} probabilités pour {} actions", lock->action_count, A);
+            KV_ASSERT(lock->per_combo ? lock->row_count() >= n : lock->row_count() >= 1,
+                      "verrou : {} lignes pour {} combos", lock->row_count(), n);
             for (std::size_t i = 0; i < n; ++i) {
-                const auto& row = lock->per_combo ? lock->rows[i] : lock->rows.front();
-                KV_ASSERT(row.size() == A, "verrou : {} probabilités pour {} actions", row.size(), A);
+                const auto row = lock->row(i);
                 for (std::size_t j = 0; j < A; ++j) sigma[j * n + i] = row[j];
             }
             return;

@@ -1,5 +1,6 @@
 #include "app/bridges.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -397,6 +398,26 @@ TEST(Bridges, AStoppedAnalysisReturnsAtOnce) {
     ASSERT_FALSE(late.has_value());
     EXPECT_EQ(late.error(), kStoppedText);
     EXPECT_EQ(asked, 302);  // once on entry, once per baseline iteration, then once more
+}
+
+TEST(Bridges, AStopDuringARunoutSolveEndsItAndStoresNothing) {
+    // Turn rapide and Flop rapide are asked between batches and before each
+    // runout: a stop in the middle leaves the rest unsolved, and the
+    // incomplete result is neither returned nor cached.
+    ScratchDir dir;
+    const auto cache = std::make_shared<SolveCache>(dir.path());
+    std::atomic<int> asked{0};
+    const auto stop_soon = [&] { return ++asked > 5; };
+    const auto turn = analyse_turn_rivers(board("AhKsQd2c"), range("AA,KK,AKs"), range("QQ,JJ,TT"), 100, 1.0f, 400,
+                                          std::nullopt, cache, stop_soon);
+    ASSERT_FALSE(turn.has_value());
+    EXPECT_EQ(turn.error(), kStoppedText);
+    asked = 0;
+    const auto flop = analyse_flop(board("AhKsQd"), range("AA,KK"), range("QQ,JJ"), 100, 1.0f, 400, std::nullopt,
+                                   cache, stop_soon);
+    ASSERT_FALSE(flop.has_value());
+    EXPECT_EQ(flop.error(), kStoppedText);
+    EXPECT_EQ(counters(*cache), (Counters{0, 2, 0, 0}));  // two misses, no save
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ TEST(Cfr, FirstIterationGivesUniformStrategySums) {
 
 TEST(Cfr, LockedNodesNeverChangeAndArePlayed) {
     Solver s = create_solver(river_tree({1.0f}), board("AhKsQd2c7h"), range("AA,KK,AKs"), range("QQ,JJ,TT"));
-    s.locks[s.tree.root] = LockedStrategy{{{0.25, 0.75}}, false};
+    s.locks[s.tree.root] = LockedStrategy::shared({0.25, 0.75});
     const auto& dt = *s.decision_tables[s.tree.root];
     iterate(s, 25);
     for (std::size_t k = 0; k < s.oop_combos.size() * 2; ++k) {
@@ -190,7 +190,7 @@ void lock_everything(Solver& s) {
         const auto a = s.decision_tables[n]->action_count;
         std::vector<double> row(a);
         for (std::size_t j = 0; j < a; ++j) row[j] = static_cast<double>(j + 1) / static_cast<double>(a * (a + 1) / 2);
-        s.locks[n] = LockedStrategy{{row}, false};
+        s.locks[n] = LockedStrategy::shared(row);
     }
 }
 
@@ -255,7 +255,7 @@ TEST(Cfr, PolarisedRangeAgainstABluffCatcher) {
     // are b / (1 + 2b) = 1/3 of its bets and OOP calls 1 / (1 + b) = 1/2.
     const Board b = board("Kh9d5c3s2h");
     Solver s = create_solver(river_tree({1.0f}), b, range("QQ"), range("KK,JTs"));
-    s.locks[s.tree.root] = LockedStrategy{{{1.0, 0.0}}, false};
+    s.locks[s.tree.root] = LockedStrategy::shared({1.0, 0.0});
     for (int i = 0; i < 2000 && (i % 100 != 0 || exploitability(s) > 0.001); ++i) cfr_iteration(s);
 
     const std::size_t ip_node = s.tree.nodes[s.tree.root].children[0];
@@ -286,7 +286,7 @@ TEST(Cfr, TurnBetAgainstABluffCatcherKeepsRiverValuesWhole) {
     const Board b = board("KhKd9c2s");
     Solver s = create_solver(build_turn_solver_tree(b, turn_config({100}, {}), true), b, range("QQ"),
                              range("K9s,K9o,76s"));
-    s.locks[s.tree.root] = LockedStrategy{{{1.0, 0.0}}, false};
+    s.locks[s.tree.root] = LockedStrategy::shared({1.0, 0.0});
     for (int i = 0; i < 3000 && (i % 100 != 0 || exploitability(s) > 0.001); ++i) cfr_iteration(s);
     const std::size_t ip_node = s.tree.nodes[s.tree.root].children[0];
     const std::size_t oop_facing = s.tree.nodes[ip_node].children[1];
@@ -376,7 +376,7 @@ TEST(Cfr, ANanStrategyNeverPassesForConvergence) {
     Solver s = create_solver(river_tree({1.0f}), board("AhKsQd2c7h"), range("AA,KK"), range("QQ,JJ"));
     const std::size_t ip_node = s.tree.nodes[s.tree.root].children[0];
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    s.locks[ip_node] = LockedStrategy{{{nan, nan}}, false};
+    s.locks[ip_node] = LockedStrategy::shared({nan, nan});
     const double e = exploitability(s);
     EXPECT_FALSE(e <= 0.01);
 }
