@@ -137,25 +137,45 @@ std::string describe_current_exception();
 // Starts `body` on its own thread. body(const Sender<T>&) returns the message;
 // it may call abandoned() on the sender to stop early. Whatever happens, the
 // channel receives exactly one message: the body's result, or
-// on_failure(description) when the body throws or faults. on_failure must
+// on_failure(description) when the body throws or faults, or
+// on_no_thread(description) when the system refuses to start the thread
+// (the message is then already waiting when spawn_job returns, and the
+// caller's thread goes on as if the job had run). The failure callbacks must
 // not throw.
+template <class T, class Body, class OnFailure, class OnNoThread>
+Receiver<T> spawn_job(Body body, OnFailure on_failure, OnNoThread on_no_thread) {
+    auto state = std::make_shared<detail::ChannelState<T>>();
+    Receiver<T> rx(state);
+    try {
+        std::thread([tx = Sender<T>(state), body = std::move(body),
+                     on_failure = std::move(on_failure)]() mutable {
+            std::optional<T> result;
+            try {
+                result.emplace(body(static_cast<const Sender<T>&>(tx)));
+            } catch (...) {
+                try {
+                    result.emplace(on_failure(describe_current_exception()));
+                } catch (...) {
+                }
+            }
+            if (result) tx.send(std::move(*result));
+        }).detach();
+    } catch (...) {
+        // The thread's copy of the sending end died with the refused thread,
+        // unsent; this one delivers the failure in its place.
+        try {
+            Sender<T>(state).send(on_no_thread(describe_current_exception()));
+        } catch (...) {
+        }
+    }
+    return rx;
+}
+
+// The same, with on_failure also reporting a thread that could not start.
 template <class T, class Body, class OnFailure>
 Receiver<T> spawn_job(Body body, OnFailure on_failure) {
-    auto [tx, rx] = make_channel<T>();
-    std::thread([tx = std::move(tx), body = std::move(body),
-                 on_failure = std::move(on_failure)]() mutable {
-        std::optional<T> result;
-        try {
-            result.emplace(body(static_cast<const Sender<T>&>(tx)));
-        } catch (...) {
-            try {
-                result.emplace(on_failure(describe_current_exception()));
-            } catch (...) {
-            }
-        }
-        if (result) tx.send(std::move(*result));
-    }).detach();
-    return std::move(rx);
+    auto on_no_thread = on_failure;
+    return spawn_job<T>(std::move(body), std::move(on_failure), std::move(on_no_thread));
 }
 
 }  // namespace kestavo

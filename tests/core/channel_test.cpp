@@ -2,10 +2,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
+
+#include "refused_threads.h"
 
 namespace kestavo {
 namespace {
@@ -82,6 +86,42 @@ TEST(Job, ThrowingOrFaultingBodiesStillDeliverExactlyOneMessage) {
         EXPECT_EQ(wait_for_message(rx).status, RecvStatus::Disconnected);
     }
     install_fault_hook(previous);
+}
+
+TEST(Job, AThreadTheSystemRefusesStillGivesExactlyOneMessage) {
+    int bodies_run = 0;
+    std::optional<Receiver<std::string>> both, one;
+    {
+        RefusedThreads refused;
+        if (!RefusedThreads::effective()) GTEST_SKIP() << "new threads cannot be refused here";
+        // No exception reaches the caller; the message waits on the channel.
+        both = spawn_job<std::string>(
+            [&](const Sender<std::string>&) {
+                ++bodies_run;
+                return std::string("résultat");
+            },
+            [](const std::string& why) { return "échec: " + why; },
+            [](const std::string& why) { return "pas de thread: " + why; });
+        one = spawn_job<std::string>([&](const Sender<std::string>&) { ++bodies_run; return std::string(); },
+                                     [](const std::string& why) { return "échec: " + why; });
+    }
+    const std::pair<Receiver<std::string>*, std::string> cases[] = {{&*both, "pas de thread: "},
+                                                                     {&*one, "échec: "}};
+    for (const auto& [rx, prefix] : cases) {
+        auto r = rx->try_recv();
+        ASSERT_EQ(r.status, RecvStatus::Value);
+        EXPECT_EQ(rx->try_recv().status, RecvStatus::Disconnected);
+        EXPECT_EQ(r.value->rfind(prefix, 0), 0u) << *r.value;
+        EXPECT_GT(r.value->size(), prefix.size()) << "the system's reason follows";
+    }
+    EXPECT_EQ(bodies_run, 0);
+
+    // Once threads can be created again, jobs run as before.
+    auto rx = spawn_job<int>([](const Sender<int>&) { return 7; }, [](const std::string&) { return -1; },
+                             [](const std::string&) { return -2; });
+    auto r = wait_for_message(rx);
+    ASSERT_EQ(r.status, RecvStatus::Value);
+    EXPECT_EQ(*r.value, 7);
 }
 
 TEST(Job, AnAbandonedJobSeesItAndStops) {
