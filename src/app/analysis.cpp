@@ -32,9 +32,21 @@ std::string active_exploit_labels(std::optional<double> ip_overfold, std::option
     return out;
 }
 
-std::string active_exploit_labels(const SpotSettings& s) {
-    return active_exploit_labels(toggle_value(s.exp_ip_overfold), toggle_value(s.exp_ip_overcall),
-                                 toggle_value(s.exp_oop_overfold), toggle_value(s.exp_oop_donkbet));
+std::string active_exploit_labels(const std::optional<ExploitProfile>& p) {
+    if (!p) return {};
+    return active_exploit_labels(p->ip_overfold, p->ip_overcall, p->oop_overfold, p->oop_donkbet);
+}
+
+std::string active_exploit_labels(const SpotSettings& s) { return active_exploit_labels(spot_exploit_profile(s)); }
+
+std::optional<ExploitProfile> spot_exploit_profile(const SpotSettings& s) {
+    ExploitProfile p;
+    p.ip_overfold = toggle_value(s.exp_ip_overfold);
+    p.ip_overcall = toggle_value(s.exp_ip_overcall);
+    p.oop_overfold = toggle_value(s.exp_oop_overfold);
+    p.oop_donkbet = toggle_value(s.exp_oop_donkbet);
+    if (!p.ip_overfold && !p.ip_overcall && !p.oop_overfold && !p.oop_donkbet) return std::nullopt;
+    return p;
 }
 
 std::string spot_signature(const SpotSettings& s) {

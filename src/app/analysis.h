@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/spot.h"
+#include "engine/locks.h"
 
 namespace kestavo {
 
@@ -16,8 +17,16 @@ namespace kestavo {
 std::string active_exploit_labels(std::optional<double> ip_overfold, std::optional<double> ip_overcall,
                                   std::optional<double> oop_overfold, std::optional<double> oop_donkbet);
 
+// The same for a profile's four leaks; empty without a profile.
+std::string active_exploit_labels(const std::optional<ExploitProfile>& profile);
+
 // The same for the spot's four toggles (a value only when its toggle is on).
 std::string active_exploit_labels(const SpotSettings& spot);
+
+// The leaks an analysis of the spot locks in: absent when no toggle is on,
+// else each leak present exactly when its toggle is on, with its value. No
+// node locks.
+std::optional<ExploitProfile> spot_exploit_profile(const SpotSettings& spot);
 
 // Twelve fields joined by "|": the mode's variant name, the texts board, oop,
 // ip, pot, sizing, effective_stack, my_hand, to_call, both extra ranges as

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,5 +50,9 @@ struct AnalysisReport {
     std::uint32_t pot = 0;
     Mode mode = Mode::River;
 };
+
+// What an analysis job sends back: its report, or the French text the user
+// sees instead.
+using AnalysisMessage = std::expected<AnalysisReport, std::string>;
 
 }  // namespace kestavo
