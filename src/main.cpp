@@ -1,12 +1,16 @@
 #include <imgui.h>
 
+#include "app/crash_log.h"
 #include "core/fault.h"
 #include "ui/fonts.h"
 #include "ui/theme.h"
 #include "ui/window.h"
 
 int main() {
+    // Every fault is appended to crash.log in the per-user folder, then
+    // reported on standard error by the hook installed before it.
     kestavo::install_fault_hook(kestavo::stderr_fault_hook);
+    kestavo::install_crash_log_hook();
     return kestavo::run_event_loop(kestavo::kestavo_window_options(), [](kestavo::CreationContext& creation) {
         kestavo::FontSetup fonts;
         fonts.content_scale = creation.content_scale;
