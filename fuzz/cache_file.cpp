@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <variant>
 
 #include "cards.h"
@@ -17,10 +18,20 @@ using namespace kestavo;
 
 namespace {
 
-const std::filesystem::path& scratch_file() {
-    static const std::filesystem::path path =
+// The reader takes a path: each input goes to one file of this process,
+// removed when the run ends.
+struct ScratchFile {
+    std::filesystem::path path =
         std::filesystem::temp_directory_path() / ("kestavo-fuzz-" + std::to_string(::getpid()) + ".tvlcache");
-    return path;
+    ~ScratchFile() {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+};
+
+const std::filesystem::path& scratch_file() {
+    static const ScratchFile file;
+    return file.path;
 }
 
 void check_board(const Board& board) {
