@@ -20,7 +20,14 @@ foreach(src ${kestavo_imgui_backends})
     message(FATAL_ERROR "ImGui backend source missing: ${src} (run scripts/setup)")
   endif()
 endforeach()
-set_source_files_properties(${kestavo_imgui_backends} PROPERTIES COMPILE_OPTIONS "-w")
+# Debian's 1.86 OpenGL loader fills its 53-entry table from 54 names (the
+# write stays inside the union that holds the table): not ours to fix, so the
+# backends are left out of UndefinedBehaviorSanitizer, not out of ASan.
+if(KESTAVO_SANITIZE)
+  set_source_files_properties(${kestavo_imgui_backends} PROPERTIES COMPILE_OPTIONS "-w;-fno-sanitize=undefined")
+else()
+  set_source_files_properties(${kestavo_imgui_backends} PROPERTIES COMPILE_OPTIONS "-w")
+endif()
 
 file(GLOB kestavo_ui_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/ui/*.cpp)
 add_library(kestavo_ui STATIC ${kestavo_ui_sources} ${kestavo_imgui_backends})

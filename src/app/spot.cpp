@@ -20,7 +20,10 @@ std::string_view table_entry(const std::array<std::string_view, N>& table, std::
 
 std::size_t mode_index(Mode m) { return static_cast<std::size_t>(m); }
 
-// The value of a text key as stored: one line, whatever was typed.
+// The value of a text key as stored: one line, whatever was typed. The reader
+// applies it too, so that a carriage return inside a value (which the writer
+// would turn into a space) reads as that space: a record read from a file is
+// then exactly the record that writing it back stores.
 std::string single_line(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
@@ -164,16 +167,16 @@ std::expected<SpotSettings, std::string> parse_spot_file(std::string_view text) 
         const std::string_view key = trim(line.substr(0, eq));
         const std::string_view value = trim(line.substr(eq + 1));
 
-        if (key == "board") s.board = value;
-        else if (key == "oop") s.oop = value;
-        else if (key == "ip") s.ip = value;
-        else if (key == "pot") s.pot = value;
-        else if (key == "sizing") s.sizing = value;
-        else if (key == "my_hand") s.my_hand = value;
-        else if (key == "to_call") s.to_call = value;
-        else if (key == "effective_stack") s.effective_stack = value;
-        else if (key == "tournament_starting_stack") s.tournament_starting_stack = value;
-        else if (key == "tournament_blind_level") s.tournament_blind_level = value;
+        if (key == "board") s.board = single_line(value);
+        else if (key == "oop") s.oop = single_line(value);
+        else if (key == "ip") s.ip = single_line(value);
+        else if (key == "pot") s.pot = single_line(value);
+        else if (key == "sizing") s.sizing = single_line(value);
+        else if (key == "my_hand") s.my_hand = single_line(value);
+        else if (key == "to_call") s.to_call = single_line(value);
+        else if (key == "effective_stack") s.effective_stack = single_line(value);
+        else if (key == "tournament_starting_stack") s.tournament_starting_stack = single_line(value);
+        else if (key == "tournament_blind_level") s.tournament_blind_level = single_line(value);
         else if (key == "mode") {
             bool known = false;
             for (Mode m : kModes) {

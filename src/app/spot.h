@@ -154,7 +154,8 @@ inline constexpr std::string_view kSpotFileHeader = "# torvanel spot v1";
 std::string format_spot_file(const SpotSettings& settings);
 
 // Starts from the defaults and applies every known key; comments, blank lines,
-// unknown keys, bad numbers and unknown enumeration values are tolerated. The
+// unknown keys, bad numbers and unknown enumeration values are tolerated. A
+// carriage return inside a text value reads as a space, as it is written. The
 // one error is a mode value outside the table: "Mode inconnu : {}".
 std::expected<SpotSettings, std::string> parse_spot_file(std::string_view text);
 

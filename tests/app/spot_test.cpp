@@ -294,6 +294,30 @@ TEST(SpotFile, ALineBreakInsideATextCannotBecomeAnotherKey) {
     EXPECT_EQ(back->tournament_blind_level, "100/200 ante 25");
 }
 
+// Inputs found by fuzzing: a file read, written and read again must give the
+// same record. A carriage return inside a value used to read as itself but
+// was written as a space.
+TEST(SpotFile, ARecordReadFromAFileIsTheRecordItsWrittenFormReadsAs) {
+    struct Case {
+        std::string_view text;
+        std::string_view ip;
+    };
+    const Case cases[] = {
+        {"ip = a = b\rnamenan\r\n", "a = b namenan"},
+        {"ip = QQ\r\rJJ\n", "QQ  JJ"},
+        {"ip =\rQQ\r\n", "QQ"},  // at either end it is white space, trimmed
+        {"ip = 22+\r", "22+"},
+    };
+    for (const Case& c : cases) {
+        const auto read = parse_spot_file(c.text);
+        ASSERT_TRUE(read.has_value()) << c.text;
+        EXPECT_EQ(read->ip, c.ip);
+        const auto again = parse_spot_file(format_spot_file(*read));
+        ASSERT_TRUE(again.has_value());
+        EXPECT_EQ(*again, *read) << c.text;
+    }
+}
+
 TEST(SpotSettings, SetModeFitsTheBoardToTheMode) {
     struct Case {
         Mode from;
