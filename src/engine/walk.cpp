@@ -74,20 +74,38 @@ private:
     }
     double invested(const FlatNode& f) const { return static_cast<double>(u_ == 0 ? f.oop_invested : f.ip_invested); }
 
+    // The opponent's total reach and its reach per card, summed in combo
+    // order. Combos come by their higher card: each card first gets the run
+    // of combos it heads, summed in registers, and only then the combos where
+    // it is the lower card, which arrive later and never twice in a row. The
+    // sums are the plain ones, term for term, without making every addition
+    // wait for the one before through memory.
+    void opponent_card_sums(std::uint8_t o, const double* ro, double& total, double* per_card) const {
+        const std::size_t m = n_[o];
+        const std::uint8_t* lo = L_.card1[o].data();
+        const std::uint8_t* hi = L_.card2[o].data();
+        std::fill(per_card, per_card + 52, 0.0);
+        double all = 0;
+        for (std::size_t j = 0; j < m;) {
+            const std::uint8_t h = hi[j];
+            double run = 0;
+            for (; j < m && hi[j] == h; ++j) {
+                const double r = ro[j];
+                all += r;
+                run += r;
+                per_card[lo[j]] += r;
+            }
+            per_card[h] = run;
+        }
+        total = all;
+    }
+
     void fold(const FlatNode& f, const double* r0, const double* r1, double* out) const {
         const std::uint8_t o = 1 - u_;
         const double* ro = o == 0 ? r0 : r1;
         const double payoff = f.player == u_ ? pot(f) - invested(f) : -invested(f);
-        double total = 0, per_card[52] = {};
-        const std::size_t m = n_[o];
-        const auto& oc1 = L_.card1[o];
-        const auto& oc2 = L_.card2[o];
-        for (std::size_t j = 0; j < m; ++j) {
-            const double r = ro[j];
-            total += r;
-            per_card[oc1[j]] += r;
-            per_card[oc2[j]] += r;
-        }
+        double total = 0, per_card[52];
+        opponent_card_sums(o, ro, total, per_card);
         const auto& c1 = L_.card1[u_];
         const auto& c2 = L_.card2[u_];
         const auto& same = L_.same_combo[u_];
@@ -117,13 +135,10 @@ private:
         const std::size_t m = theirs.size(), nm = mine.size();
         std::fill(out, out + n_[u_], 0.0);
 
-        double total = 0, total_card[52] = {};
-        for (const auto& e : theirs) {
-            const double r = ro[e.pos];
-            total += r;
-            total_card[e.card1] += r;
-            total_card[e.card2] += r;
-        }
+        // Combos holding a card dealt on the way have no reach left, so the
+        // totals over the whole list are those of the combos live here.
+        double total = 0, total_card[52];
+        opponent_card_sums(o, ro, total, total_card);
         // One running sum over the opponent's combos in strength order. For
         // each group of equal hands of ours it first holds the combos we beat,
         // then, once the group's equals are added, those we do not lose to.
