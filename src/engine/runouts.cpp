@@ -218,6 +218,35 @@ struct WeightedEvs {
     }
 };
 
+// One entry per card of every group, in deck order: the representative's
+// result with its per-combo values carried back to the member's own suits.
+// The representatives' iterations are added to `iterations`.
+template <class Entry>
+std::vector<Entry> expand_groups(const Board& board, const std::vector<RunoutGroup>& groups,
+                                 const std::vector<std::pair<Board, Entry>>& reps, std::uint64_t& iterations,
+                                 const char* what) {
+    KV_ASSERT(reps.size() == groups.size(), "groupe résolu");
+    std::vector<Entry> out;
+    out.reserve(52);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        KV_ASSERT(reps[g].first == groups[g].canonical, "groupe résolu");
+        const Entry& rep = reps[g].second;
+        iterations += rep.iterations;
+        for (const auto& [card, perm] : groups[g].members) {
+            const SuitPermutation back = inverse_permutation(perm);
+            Entry e = rep;
+            e.oop_evs = permute_combo_values(rep.oop_evs, back);
+            e.ip_evs = permute_combo_values(rep.ip_evs, back);
+            e.iterations = 0;
+            e.board = with_card(board, card, what);
+            e.card = card;
+            out.push_back(std::move(e));
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return card_index(a.card) < card_index(b.card); });
+    return out;
+}
+
 std::vector<std::pair<Board, RunoutResult>> river_groups(const Board& turn, const std::vector<RunoutGroup>& groups,
                                                          const RangeWeights& oop, const RangeWeights& ip,
                                                          const RiverTreeConfig& config, const ExploitProfile* profile,
@@ -231,31 +260,8 @@ std::expected<TurnRiversResult, RunoutSolveError> turn_rivers(const Board& board
     const auto start = Clock::now();
     const std::vector<RunoutGroup> groups = sorted_next_card_groups(board);
     const auto reps = river_groups(board, groups, oop, ip, config, profile, stop);
-    KV_ASSERT(reps.size() == groups.size(), "groupe résolu");
-    std::vector<RunoutResult> runouts;
-    runouts.reserve(48);
     std::uint64_t iterations = 0;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        KV_ASSERT(reps[g].first == groups[g].canonical, "groupe résolu");
-        const RunoutResult& rep = reps[g].second;
-        iterations += rep.iterations;
-        for (const auto& [card, perm] : groups[g].members) {
-            const SuitPermutation back = inverse_permutation(perm);
-            RunoutResult r;
-            r.oop_evs = permute_combo_values(rep.oop_evs, back);
-            r.ip_evs = permute_combo_values(rep.ip_evs, back);
-            r.ev_oop = rep.ev_oop;
-            r.ev_ip = rep.ev_ip;
-            r.iterations = 0;
-            r.exploitability = rep.exploitability;
-            r.weight = rep.weight;
-            r.board = with_card(board, card, "river card distincte");
-            r.card = card;
-            runouts.push_back(std::move(r));
-        }
-    }
-    std::sort(runouts.begin(), runouts.end(),
-              [](const RunoutResult& a, const RunoutResult& b) { return card_index(a.card) < card_index(b.card); });
+    std::vector<RunoutResult> runouts = expand_groups(board, groups, reps, iterations, "river card distincte");
     return aggregate_turn_rivers(board, std::move(runouts), iterations, start, oop, ip);
 }
 
@@ -302,31 +308,8 @@ std::expected<FlopResult, FlopSolveError> flop_solve(const Board& flop, const Ra
     const auto start = Clock::now();
     const std::vector<RunoutGroup> groups = sorted_next_card_groups(flop);
     const auto reps = turn_groups(flop, groups, oop, ip, config, profile, stop);
-    KV_ASSERT(reps.size() == groups.size(), "groupe résolu");
-    std::vector<TurnRunoutSummary> turns;
-    turns.reserve(49);
     std::uint64_t iterations = 0;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        KV_ASSERT(reps[g].first == groups[g].canonical, "groupe résolu");
-        const TurnRunoutSummary& rep = reps[g].second;
-        iterations += rep.iterations;
-        for (const auto& [card, perm] : groups[g].members) {
-            const SuitPermutation back = inverse_permutation(perm);
-            TurnRunoutSummary t;
-            t.oop_evs = permute_combo_values(rep.oop_evs, back);
-            t.ip_evs = permute_combo_values(rep.ip_evs, back);
-            t.ev_oop = rep.ev_oop;
-            t.ev_ip = rep.ev_ip;
-            t.iterations = 0;
-            t.weight = rep.weight;
-            t.board = with_card(flop, card, "turn card distincte");
-            t.card = card;
-            turns.push_back(std::move(t));
-        }
-    }
-    std::sort(turns.begin(), turns.end(), [](const TurnRunoutSummary& a, const TurnRunoutSummary& b) {
-        return card_index(a.card) < card_index(b.card);
-    });
+    std::vector<TurnRunoutSummary> turns = expand_groups(flop, groups, reps, iterations, "turn card distincte");
     return aggregate_flop_turns(flop, std::move(turns), iterations, start, oop, ip);
 }
 
