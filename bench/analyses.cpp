@@ -8,9 +8,6 @@
 //
 //   bench_analyses            every request
 //   bench_analyses a c        only those
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +16,8 @@
 #include <string>
 
 #include <fmt/format.h>
+
+#include "isolated.h"
 
 #include "app/bridges.h"
 #include "core/pool.h"
@@ -115,19 +114,4 @@ int run_request(const Request& r) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    std::string wanted;
-    for (int i = 1; i < argc; ++i) wanted += argv[i];
-    for (const Request& r : kRequests) {
-        if (!wanted.empty() && wanted.find(r.id) == std::string::npos) continue;
-        std::fflush(stdout);
-        const pid_t pid = fork();
-        if (pid == 0) _exit(run_request(r));
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        fmt::print("    peak memory {:.1f} MB{}\n", static_cast<double>(usage.ru_maxrss) / 1024.0,
-                   WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "  (FAILED)");
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return kestavo::bench::run_each_isolated(kRequests, argc, argv, run_request); }

@@ -4,9 +4,6 @@
 //
 //   bench_solver            all spots
 //   bench_solver b d        only those spots
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +11,8 @@
 #include <vector>
 
 #include <fmt/format.h>
+
+#include "isolated.h"
 
 #include "core/pool.h"
 #include "engine/best_response.h"
@@ -111,19 +110,4 @@ int run_spot(const Spot& spot) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    std::string wanted;
-    for (int i = 1; i < argc; ++i) wanted += argv[i];
-    for (const Spot& spot : kSpots) {
-        if (!wanted.empty() && wanted.find(spot.id) == std::string::npos) continue;
-        std::fflush(stdout);
-        const pid_t pid = fork();
-        if (pid == 0) _exit(run_spot(spot));
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        fmt::print("    peak memory {:.1f} MB{}\n", static_cast<double>(usage.ru_maxrss) / 1024.0,
-                   WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : "  (FAILED)");
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return kestavo::bench::run_each_isolated(kSpots, argc, argv, run_spot); }
