@@ -49,3 +49,4 @@ target_link_libraries(kestavo_ui PUBLIC PkgConfig::LIBPNG)
 # Tests that open a real window or dialog share the one X display: they run one
 # at a time (their names start with RealWindow).
 set(kestavo_ui_locked_tests "RealWindow*")
+set(kestavo_views_locked_tests "RealWindow*")

@@ -1,22 +1,26 @@
-#include <imgui.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/crash_log.h"
+#include "core/channel.h"
 #include "core/fault.h"
-#include "ui/fonts.h"
-#include "ui/theme.h"
-#include "ui/window.h"
+#include "views/main_window.h"
 
 int main() {
     // Every fault is appended to crash.log in the per-user folder, then
     // reported on standard error by the hook installed before it.
     kestavo::install_fault_hook(kestavo::stderr_fault_hook);
     kestavo::install_crash_log_hook();
-    return kestavo::run_event_loop(kestavo::kestavo_window_options(), [](kestavo::CreationContext& creation) {
-        kestavo::FontSetup fonts;
-        fonts.content_scale = creation.content_scale;
-        fonts.system_font = kestavo::choose_system_font(kestavo::read_whole_file);
-        kestavo::install_fonts(*ImGui::GetIO().Fonts, fonts);
-        kestavo::install_theme(creation.content_scale);
-        return kestavo::FrameBody{};
-    });
+    const int rc = kestavo::run_event_loop(kestavo::kestavo_window_options(), kestavo::create_app);
+    // The state and every job's receiver are gone with the loop: abandoned
+    // jobs stop at their next check. Wait for them before the process tears
+    // down the task pool and the cache they may still be using.
+    if (!kestavo::wait_for_job_threads(std::chrono::seconds(30))) {
+        // A job stuck past any reasonable wait: leave without running the
+        // destructors it could still be relying on.
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
+    return rc;
 }

@@ -4,17 +4,23 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/analysis_report.h"
+#include "app/card_picker.h"
+#include "app/folders.h"
 #include "app/history.h"
+#include "app/multiway_equity.h"
+#include "app/range_builder.h"
 #include "app/spot.h"
 #include "app/status_line.h"
 #include "core/channel.h"
 #include "engine/cache.h"
+#include "engine/class.h"
 
 namespace kestavo {
 
@@ -27,6 +33,7 @@ struct AppState {
     std::optional<std::string> last_seen_signature;
     std::optional<std::string> last_launched_signature;
     std::vector<HistoryEntry> history;  // newest first, at most kHistoryCap
+    std::vector<ScenarioFile> personal_scenarios;
     // Shared with every analysis job; absent when the cache folder could not
     // be created.
     std::shared_ptr<SolveCache> solve_cache;
@@ -36,6 +43,30 @@ struct AppState {
     std::optional<std::chrono::steady_clock::time_point> auto_solve_deadline;
     bool analysis_busy = false;
     bool auto_solve = true;
+
+    // ---- Spot setup windows ----
+    // The card picker is open while a selection is present; the target says
+    // which field it fills.
+    std::optional<std::vector<Card>> picker_selection;
+    PickerTarget picker_target = PickerTarget::BoardText;
+    RangeBuilderState range_builder;  // open while its target is not 2
+    // The scenario-name dialog is open while a name is being typed (and the
+    // library is open).
+    std::optional<std::string> scenario_name;
+    std::optional<MultiwayEquity> multiway_equity;
+    std::optional<std::string> multiway_equity_key;
+    bool settings_open = false;
+    bool tournament_open = false;
+    bool seats_open = false;
+    bool scenario_library_open = false;
+    bool sequence_open = false;
+    bool icm_open = false;
+
+    // ---- Results ----
+    // The help window is open on this section.
+    std::optional<std::size_t> help_section;
+    // The strategy-matrix cell clicked last.
+    std::optional<HandClass> selected_class;
 };
 
 }  // namespace kestavo

@@ -1,6 +1,11 @@
 #include "app/seats.h"
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
 #include "core/fault.h"
+#include "core/number.h"
 
 namespace kestavo {
 
@@ -21,6 +26,33 @@ std::vector<Seat> build_seats(TableFormat format, std::string_view stack) {
         seats.push_back(Seat{std::string(stack), role, p});
     }
     return seats;
+}
+
+std::expected<std::vector<std::uint32_t>, std::string> parse_opponent_stacks(const std::vector<Seat>& seats) {
+    std::vector<std::uint32_t> stacks;
+    for (const Seat& seat : seats) {
+        if (seat.role != SeatRole::ActiveOpponent) continue;
+        const auto v = parse_u32(seat.stack);
+        if (!v) {
+            return std::unexpected(
+                fmt::format("Stack {} invalide : {}", position_label(seat.position), int_parse_error_text(v.error())));
+        }
+        stacks.push_back(*v);
+    }
+    return stacks;
+}
+
+std::expected<std::uint32_t, std::string> effective_stack_from_seats(const std::vector<Seat>& seats) {
+    const auto hero = std::find_if(seats.begin(), seats.end(), [](const Seat& s) { return s.role == SeatRole::Hero; });
+    if (hero == seats.end()) return std::unexpected(std::string("Aucun siège marqué 'Moi (hero)'"));
+    const auto hero_stack = parse_u32(hero->stack);
+    if (!hero_stack) {
+        return std::unexpected(fmt::format("Stack hero invalide : {}", int_parse_error_text(hero_stack.error())));
+    }
+    const auto opponents = parse_opponent_stacks(seats);
+    if (!opponents) return std::unexpected(opponents.error());
+    if (opponents->empty()) return std::unexpected(std::string("Aucun adversaire actif dans le coup"));
+    return std::min(*hero_stack, *std::max_element(opponents->begin(), opponents->end()));
 }
 
 }  // namespace kestavo

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,5 +36,16 @@ struct Seat {
 // of the stack text: BTN is the hero, BB the active opponent, everyone else
 // has folded.
 std::vector<Seat> build_seats(TableFormat format, std::string_view stack);
+
+// The stacks of the active opponents, in list order, or the first that does
+// not read: "Stack {} invalide : {}" with the seat's position and the number
+// reader's text. Folded seats and the hero are not read.
+std::expected<std::vector<std::uint32_t>, std::string> parse_opponent_stacks(const std::vector<Seat>& seats);
+
+// min(hero's stack, largest active opponent's stack), or the first problem:
+// "Aucun siège marqué 'Moi (hero)'", "Stack hero invalide : {}", an
+// opponent's stack that does not read, "Aucun adversaire actif dans le coup".
+// The hero is the first seat marked so.
+std::expected<std::uint32_t, std::string> effective_stack_from_seats(const std::vector<Seat>& seats);
 
 }  // namespace kestavo

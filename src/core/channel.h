@@ -6,6 +6,7 @@
 // that it was abandoned and stop early.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -130,6 +131,28 @@ std::pair<Sender<T>, Receiver<T>> make_channel() {
     return {Sender<T>(state), Receiver<T>(state)};
 }
 
+// Job threads still running in the process. Each job thread counts itself
+// from before it starts until after its body, its captured inputs and its
+// message are gone, so that once the count reaches zero no job touches the
+// task pool, the cache or any other shared object again.
+std::size_t running_job_threads();
+// Waits until no job thread runs, at most `timeout`; true when none runs.
+// Called at exit after every receiver was dropped, so that abandoned jobs
+// stop at their next check before the process tears down what they use.
+bool wait_for_job_threads(std::chrono::milliseconds timeout);
+
+namespace detail {
+void job_thread_started();
+void job_thread_finished();
+// Counts a job thread for its whole life, including a start that fails.
+struct JobThreadCount {
+    JobThreadCount() { job_thread_started(); }
+    ~JobThreadCount() { job_thread_finished(); }
+    JobThreadCount(const JobThreadCount&) = delete;
+    JobThreadCount& operator=(const JobThreadCount&) = delete;
+};
+}  // namespace detail
+
 // The text of whatever a job body threw: a fault's message, an exception's
 // what(), or a generic text.
 std::string describe_current_exception();
@@ -146,19 +169,28 @@ template <class T, class Body, class OnFailure, class OnNoThread>
 Receiver<T> spawn_job(Body body, OnFailure on_failure, OnNoThread on_no_thread) {
     auto state = std::make_shared<detail::ChannelState<T>>();
     Receiver<T> rx(state);
+    auto count = std::make_shared<detail::JobThreadCount>();
     try {
-        std::thread([tx = Sender<T>(state), body = std::move(body),
+        std::thread([count, tx = Sender<T>(state), body = std::move(body),
                      on_failure = std::move(on_failure)]() mutable {
-            std::optional<T> result;
-            try {
-                result.emplace(body(static_cast<const Sender<T>&>(tx)));
-            } catch (...) {
+            {
+                // Moved in here so that the inputs and the sending end are
+                // destroyed before the thread stops counting.
+                auto own_body = std::move(body);
+                auto own_failure = std::move(on_failure);
+                Sender<T> own_tx = std::move(tx);
+                std::optional<T> result;
                 try {
-                    result.emplace(on_failure(describe_current_exception()));
+                    result.emplace(own_body(static_cast<const Sender<T>&>(own_tx)));
                 } catch (...) {
+                    try {
+                        result.emplace(own_failure(describe_current_exception()));
+                    } catch (...) {
+                    }
                 }
+                if (result) own_tx.send(std::move(*result));
             }
-            if (result) tx.send(std::move(*result));
+            count.reset();
         }).detach();
     } catch (...) {
         // The thread's copy of the sending end died with the refused thread,

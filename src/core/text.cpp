@@ -1,6 +1,8 @@
 #include "core/text.h"
 
 #include <fmt/format.h>
+#include <locale.h>
+#include <wctype.h>
 
 namespace kestavo {
 
@@ -208,6 +210,59 @@ std::string debug_char(char32_t ch) {
     append_escaped(out, ch, U'\'');
     out += '\'';
     return out;
+}
+
+namespace {
+
+// The Unicode character tables of the C library, through a locale object of
+// our own: the user's locale never changes how text is cased or classified.
+locale_t unicode_ctype() {
+    static const locale_t loc = [] {
+        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+        if (!l) l = newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(0));
+        return l;
+    }();
+    return loc;
+}
+
+char32_t simple_upper(char32_t c) {
+    if (c >= U'a' && c <= U'z') return c - 32;
+    if (c < 0x80) return c;
+    if (const locale_t l = unicode_ctype()) return static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), l));
+    // Without the tables: Latin-1 letters at least.
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 32;
+    return c;
+}
+
+}  // namespace
+
+std::string to_upper(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const DecodedChar d = utf8_decode_at(text, i);
+        i += d.size;
+        // Characters whose upper case is longer than themselves.
+        switch (d.ch) {
+            case 0x00DF: out += "SS"; continue;
+            case 0xFB00: out += "FF"; continue;
+            case 0xFB01: out += "FI"; continue;
+            case 0xFB02: out += "FL"; continue;
+            case 0xFB03: out += "FFI"; continue;
+            case 0xFB04: out += "FFL"; continue;
+            case 0xFB05: case 0xFB06: out += "ST"; continue;
+            default: break;
+        }
+        utf8_append(out, simple_upper(d.ch));
+    }
+    return out;
+}
+
+bool is_letter_or_digit(char32_t c) {
+    if (c < 0x80) return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
+    if (const locale_t l = unicode_ctype()) return iswalnum_l(static_cast<wint_t>(c), l) != 0;
+    return c >= 0xC0 && c != 0xD7 && c != 0xF7 && c <= 0x24F;
 }
 
 }  // namespace kestavo

@@ -37,6 +37,13 @@ std::string_view trim(std::string_view text);
 std::string_view trim_start(std::string_view text);
 std::string_view trim_end(std::string_view text);
 
+// Upper case of every character by the Unicode tables (é -> É, ß -> SS,
+// ligatures spelled out), whatever the desktop's locale.
+std::string to_upper(std::string_view text);
+
+// A letter or a digit of any script (Unicode alphabetic or numeric).
+bool is_letter_or_digit(char32_t ch);
+
 // Splits on every occurrence of `sep`; keeps empty pieces ("a,,b" gives 3
 // pieces, "" gives one empty piece).
 std::vector<std::string_view> split(std::string_view text, char32_t sep);

@@ -142,5 +142,33 @@ TEST(Job, AnAbandonedJobSeesItAndStops) {
     (void)finished;
 }
 
+TEST(Job, ExitWaitsForAbandonedJobsToStop) {
+    ASSERT_TRUE(wait_for_job_threads(std::chrono::seconds(10)));
+    std::atomic<bool> inputs_alive{false};
+    struct Input {
+        std::atomic<bool>* alive;
+        explicit Input(std::atomic<bool>* a) : alive(a) { *alive = true; }
+        Input(const Input& o) : alive(o.alive) { *alive = true; }
+        ~Input() { *alive = false; }
+    };
+    {
+        auto rx = spawn_job<int>(
+            [input = Input(&inputs_alive)](const Sender<int>& self) {
+                while (!self.abandoned()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                // Slow to wind down, as a solve finishing its batch.
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return input.alive ? 1 : 0;
+            },
+            [](const std::string&) { return -1; });
+        EXPECT_EQ(running_job_threads(), 1u);
+        EXPECT_FALSE(wait_for_job_threads(std::chrono::milliseconds(20)));
+    }
+    // The receiver is gone: the job stops, and by the time the wait returns
+    // even its captured inputs are destroyed.
+    EXPECT_TRUE(wait_for_job_threads(std::chrono::seconds(10)));
+    EXPECT_EQ(running_job_threads(), 0u);
+    EXPECT_FALSE(inputs_alive.load());
+}
+
 }  // namespace
 }  // namespace kestavo

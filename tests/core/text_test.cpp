@@ -81,3 +81,23 @@ TEST(DebugForms, QuoteAndEscape) {
 
 }  // namespace
 }  // namespace kestavo
+
+namespace kestavo {
+namespace {
+
+TEST(TextCase, UpperCaseFollowsTheUnicodeTables) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"équité", "ÉQUITÉ"}, {"Hits cache", "HITS CACHE"}, {"straße", "STRASSE"}, {"ﬁn", "FIN"},
+        {"αβγ", "ΑΒΓ"},       {"ёж", "ЁЖ"},                 {"EV 1.5 ♠", "EV 1.5 ♠"}, {"", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(to_upper(in), out) << in;
+}
+
+TEST(TextCase, LettersAndDigitsOfEveryScript) {
+    for (char32_t c : {U'a', U'Z', U'7', U'é', U'Ж', U'中', U'٣'}) EXPECT_TRUE(is_letter_or_digit(c)) << (unsigned)c;
+    for (char32_t c : {U' ', U'/', U'-', U'_', U':', U'♠', U'\u00a0', char32_t(0x1F600)})
+        EXPECT_FALSE(is_letter_or_digit(c)) << (unsigned)c;
+}
+
+}  // namespace
+}  // namespace kestavo

@@ -1,0 +1,20 @@
+// The scenario library's built-in spots: classic situations to study, each a
+// spot file text under one of four headings.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace kestavo {
+
+struct BuiltinScenario {
+    std::string_view title;
+    std::string_view description;
+    std::string_view spot_text;  // spot-file lines
+    std::uint8_t category = 0;   // 0 to 3
+};
+
+std::span<const BuiltinScenario> builtin_scenarios();
+
+}  // namespace kestavo

@@ -1,0 +1,16 @@
+// The state the program starts with.
+#pragma once
+
+#include <filesystem>
+
+#include "app/app_state.h"
+
+namespace kestavo {
+
+// Every field at its start value: the default spot, Auto on, no result, the
+// solve cache on `cache_folder` when it exists or can be created (none
+// otherwise, silently: the rapid modes then solve every time), and the
+// personal scenarios listed.
+AppState make_app_state(const std::filesystem::path& cache_folder = cache_dir());
+
+}  // namespace kestavo

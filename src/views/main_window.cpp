@@ -1,0 +1,193 @@
+#include "views/main_window.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <string>
+
+#include "app/frame.h"
+#include "app/startup.h"
+#include "ui/emoji.h"
+#include "ui/fonts.h"
+#include "ui/theme.h"
+#include "ui/widgets.h"
+#include "views/card_picker.h"
+#include "views/header_bar.h"
+#include "views/help_window.h"
+#include "views/icm_calculator.h"
+#include "views/preflop_sequence_window.h"
+#include "views/range_builder.h"
+#include "views/results_panel.h"
+#include "views/scenario_library.h"
+#include "views/seats_window.h"
+#include "views/settings_window.h"
+#include "views/spot_bar.h"
+#include "views/tournament_config.h"
+#include "views/training_window.h"
+
+namespace kestavo {
+
+namespace {
+
+constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                         ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+
+// The panels stack from the top of the window; each remembers where the
+// previous one ended within the frame.
+struct PanelLayout {
+    float next_y = 0;
+};
+
+// A top panel as wide as the window, as tall as its contents, with its
+// margins and fill and a separator line below it.
+template <class Body>
+void top_panel(const char* id, PanelLayout& layout, ImVec2 margin_x, ImVec2 margin_y, Rgba fill, Body&& body) {
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(ImVec2(vp->Pos.x, vp->Pos.y + layout.next_y));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(vp->Size.x, px(20)), ImVec2(vp->Size.x, FLT_MAX));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(px(margin_x.x), px(margin_y.x)));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, im_vec4(fill));
+    ImGui::Begin(id, nullptr, kPanelFlags | ImGuiWindowFlags_AlwaysAutoResize);
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(3);
+    // The bottom margin may differ from the top one.
+    body();
+    ImGui::Dummy(ImVec2(0, std::max(0.0f, px(margin_y.y) - px(margin_y.x))));
+    const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(pos.x, pos.y + size.y - 1), ImVec2(pos.x + size.x, pos.y + size.y - 1),
+                                        ImGui::GetColorU32(ImGuiCol_Separator));
+    layout.next_y += size.y;
+    ImGui::End();
+}
+
+void central_panel(PanelLayout& layout, AppState& app) {
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(ImVec2(vp->Pos.x, vp->Pos.y + layout.next_y));
+    ImGui::SetNextWindowSize(ImVec2(vp->Size.x, std::max(1.0f, vp->Size.y - layout.next_y)));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, px(8, 8));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, im_vec4(UiPalette::bar_fill));
+    ImGui::Begin("##central_panel", nullptr, kPanelFlags);
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(3);
+    show_central_scroll_area(app);
+    ImGui::End();
+}
+
+struct WindowLook {
+    std::string_view title;
+    float width = 0;   // points; 0: the toolkit's
+    float height = 0;  // points; 0: as tall as its contents
+    bool resizable = true;
+    bool collapsible = true;
+};
+
+// A floating window with a close button; returns the button's flag.
+template <class Body>
+bool floating_window(const WindowLook& look, Body&& body) {
+    bool open = true;
+    if (look.width > 0) ImGui::SetNextWindowSize(ImVec2(px(look.width), px(look.height)), ImGuiCond_FirstUseEver);
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings;
+    if (!look.resizable) flags |= ImGuiWindowFlags_NoResize;
+    if (!look.collapsible) flags |= ImGuiWindowFlags_NoCollapse;
+    // Without a height the window follows its contents.
+    if (look.height <= 0) flags |= ImGuiWindowFlags_AlwaysAutoResize;
+    if (look.height <= 0 && look.width > 0) {
+        ImGui::SetNextWindowSizeConstraints(ImVec2(px(look.width), 0), ImVec2(look.resizable ? FLT_MAX : px(look.width), FLT_MAX));
+    }
+    if (ImGui::Begin(ui_text(look.title), &open, flags)) body();
+    ImGui::End();
+    return open;
+}
+
+std::string_view range_builder_title(std::uint8_t target) {
+    return target == 0 ? "🎨  Constructeur visuel — Range OOP" : "🎨  Constructeur visuel — Range IP / adversaire";
+}
+
+Key to_key(ShortcutKey k) {
+    switch (k) {
+        case ShortcutKey::Enter: return Key::Enter;
+        case ShortcutKey::Escape: return Key::Escape;
+        case ShortcutKey::Digit1: return Key::Digit1;
+        case ShortcutKey::Digit2: return Key::Digit2;
+        case ShortcutKey::Digit3: return Key::Digit3;
+    }
+    return Key::Enter;
+}
+
+}  // namespace
+
+void update_frame(AppState& app, FrameContext& ctx) {
+    PanelLayout layout;
+    FrameHost host;
+    host.now = [] { return FrameClock::now(); };
+    host.request_repaint_after = [&ctx](std::chrono::milliseconds ms) { ctx.request_repaint_after(ms); };
+    host.keyboard_focused = [&ctx] { return ctx.keyboard_focused(); };
+    host.consume_key = [&ctx](ShortcutKey k) { return ctx.consume_key(to_key(k)); };
+    host.header_panel = [&layout](AppState& a) {
+        top_panel("##header_panel", layout, ImVec2(16, 16), ImVec2(11, 11), UiPalette::header_fill,
+                  [&] { show_header_panel(a); });
+    };
+    host.spot_bar_panel = [&layout](AppState& a) {
+        top_panel("##spot_bar_panel", layout, ImVec2(14, 14), ImVec2(8, 8), UiPalette::bar_fill,
+                  [&] { show_spot_bar_panel(a); });
+    };
+    host.central_panel = [&layout](AppState& a) { central_panel(layout, a); };
+
+    host.settings_window = [](AppState& a) {
+        return floating_window({kSettingsTitle, 390, 640, true, true}, [&] {
+            ImGui::BeginChild("##settings_scroll", ImVec2(0, 0), false);
+            show_settings_window(a);
+            ImGui::EndChild();
+        });
+    };
+    host.tournament_window = [](AppState& a) {
+        return floating_window({kTournamentTitle, 330, 0, true, true}, [&] { show_tournament_config_window(a); });
+    };
+    host.card_picker_window = [](AppState& a, const PickerSpec& spec, PickerReport& report) {
+        show_modal_backdrop();
+        return floating_window({spec.title, 680, 0, false, false}, [&] { show_card_picker_window(a, spec, report); });
+    };
+    host.training_window = [](AppState& a) {
+        return floating_window({kTrainingTitle, 420, 0, true, false}, [&] { show_training_window(a); });
+    };
+    host.icm_window = [](AppState& a) { show_icm_calculator_window(a); };
+    host.seats_window = [](AppState& a, SeatsReport& report) {
+        return floating_window({kSeatsTitle, 520, 0, false, false}, [&] { show_seats_window(a, report); });
+    };
+    host.range_builder_window = [](AppState& a, RangeBuilderReport& report) {
+        show_modal_backdrop();
+        return floating_window({range_builder_title(a.range_builder.target), 720, 0, false, false},
+                               [&] { show_range_builder_window(a, report); });
+    };
+    host.scenario_library_window = [](AppState& a, LibraryReport& report) {
+        return floating_window({kLibraryTitle, 720, 560, true, false}, [&] { show_scenario_library_window(a, report); });
+    };
+    host.scenario_name_window = [](AppState& a, ScenarioNameReport& report) {
+        return floating_window({kScenarioNameTitle, 360, 0, false, false}, [&] { show_scenario_name_dialog(a, report); });
+    };
+    host.preflop_sequence_window = [](AppState& a) {
+        return floating_window({kSequenceTitle, 560, 0, true, true}, [&] { show_preflop_sequence_window(a); });
+    };
+    host.help_window = [](AppState& a, HelpReport& report) {
+        return floating_window({kHelpTitle, 820, 540, true, false}, [&] { show_help_window(a, report); });
+    };
+    run_frame(app, host);
+}
+
+FrameBody create_app(CreationContext& creation) {
+    FontSetup fonts;
+    fonts.content_scale = creation.content_scale;
+    fonts.system_font = choose_system_font(read_whole_file);
+    install_fonts(*ImGui::GetIO().Fonts, fonts);
+    install_theme(creation.content_scale);
+    auto app = std::make_shared<AppState>(make_app_state());
+    return [app](FrameContext& ctx) { update_frame(*app, ctx); };
+}
+
+}  // namespace kestavo
