@@ -1,6 +1,7 @@
 #include "engine/nash_headsup.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -25,12 +26,6 @@ constexpr auto kIndexSuitRanks = [] {
 }();
 
 std::uint64_t hand_suit_ranks(Hand h) { return suit_rank_bit(h.first) | suit_rank_bit(h.second); }
-
-Hand lowest_combo(const HandClass& cls) {
-    const auto combos = class_combos(cls);
-    return *std::min_element(combos.begin(), combos.end(),
-                             [](Hand a, Hand b) { return combo_index(a) < combo_index(b); });
-}
 
 struct LiveCombo {
     std::uint64_t mask;
@@ -72,14 +67,20 @@ bool plays(double freq) { return freq >= 0.5; }
 
 }  // namespace
 
-HeadsUpEquityTable build_headsup_equity_table(std::uint64_t seed, std::uint64_t min_samples,
-                                              const std::function<bool()>& stop) {
+Hand class_representative(const HandClass& cls) {
+    const auto combos = class_combos(cls);
+    return *std::min_element(combos.begin(), combos.end(),
+                             [](Hand a, Hand b) { return combo_index(a) < combo_index(b); });
+}
+
+std::optional<HeadsUpEquityTable> build_headsup_equity_table(std::uint64_t seed, std::uint64_t min_samples,
+                                                             const std::function<bool()>& stop) {
     HeadsUpEquityTable t;
     const auto classes = grid_classes();
     std::array<std::vector<Hand>, kClassCount> combos;
     for (std::size_t i = 0; i < kClassCount; ++i) {
         combos[i] = class_combos(classes[i]);
-        t.representatives[i] = lowest_combo(classes[i]);
+        t.representatives[i] = class_representative(classes[i]);
         t.class_combos[i] = static_cast<double>(combos[i].size());
     }
     const std::size_t cells = kClassCount * kClassCount;
@@ -89,8 +90,12 @@ HeadsUpEquityTable build_headsup_equity_table(std::uint64_t seed, std::uint64_t 
     const std::uint64_t samples = std::max<std::uint64_t>(min_samples, 1);
 
     // One task per row; each row is written by its task alone.
+    std::atomic<bool> stopped{false};
     parallel_for(kClassCount, [&](std::size_t x) {
-        if (stop && stop()) return;
+        if (stopped.load(std::memory_order_relaxed) || (stop && stop())) {
+            stopped.store(true, std::memory_order_relaxed);
+            return;
+        }
         const Hand hero = t.representatives[x];
         const std::uint64_t hero_mask = combo_mask(hero);
         std::vector<LiveCombo> live;
@@ -109,20 +114,23 @@ HeadsUpEquityTable build_headsup_equity_table(std::uint64_t seed, std::uint64_t 
             t.live_equity[cell] = t.live[cell] * t.equity[cell];
         }
     });
+    if (stopped.load()) return std::nullopt;
     return t;
 }
 
-const HeadsUpEquityTable& headsup_equity_table() {
-    // Built under the lock by the first caller; a failed build leaves it
-    // absent for the next caller to try again.
+const HeadsUpEquityTable* headsup_equity_table(const std::function<bool()>& stop) {
+    // Built under the lock by the first caller; a build that failed or was
+    // stopped leaves it absent for the next caller to try again.
     static std::mutex m;
     static std::unique_ptr<const HeadsUpEquityTable> table;
     std::lock_guard lock(m);
     if (!table) {
-        table = std::make_unique<const HeadsUpEquityTable>(
-            build_headsup_equity_table(kHeadsUpTableSeed, kHeadsUpTableSamples));
+        std::optional<HeadsUpEquityTable> built =
+            build_headsup_equity_table(kHeadsUpTableSeed, kHeadsUpTableSamples, stop);
+        if (!built) return nullptr;
+        table = std::make_unique<const HeadsUpEquityTable>(std::move(*built));
     }
-    return *table;
+    return table.get();
 }
 
 HeadsUpOutcomes headsup_outcomes(double sb_stack, double bb_stack, double sb_blind, double bb_blind,
@@ -307,7 +315,9 @@ NashHeadsUpResult solve_nash_headsup(const HeadsUpEquityTable& table, double sb_
 
 NashHeadsUpResult solve_nash_headsup(double sb_stack, double bb_stack, double sb_blind, double bb_blind,
                                      std::span<const double> payouts, const std::function<bool()>& stop) {
-    return solve_nash_headsup(headsup_equity_table(), sb_stack, bb_stack, sb_blind, bb_blind, payouts, stop);
+    const HeadsUpEquityTable* table = headsup_equity_table(stop);
+    if (!table) return {};
+    return solve_nash_headsup(*table, sb_stack, bb_stack, sb_blind, bb_blind, payouts, stop);
 }
 
 }  // namespace kestavo

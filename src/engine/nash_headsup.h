@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -45,15 +46,20 @@ struct HeadsUpEquityTable {
     std::vector<double> live_equity;
 };
 
+// The hand that plays for a class in push/fold: its combo with the lowest
+// combo index (AdAc for AA, AcKc for AKs, AcKd for AKo).
+Hand class_representative(const HandClass& cls);
+
 // Every pair from at least `min_samples` showdowns, seeded per pair from
 // `seed`: the same table whatever the number of threads. Runs on the task
-// pool. Asks `stop` between rows; once it says so the rest is left at 0.
-HeadsUpEquityTable build_headsup_equity_table(std::uint64_t seed, std::uint64_t min_samples,
-                                              const std::function<bool()>& stop = {});
+// pool. Asks `stop` before each row; none once it said so.
+std::optional<HeadsUpEquityTable> build_headsup_equity_table(std::uint64_t seed, std::uint64_t min_samples,
+                                                             const std::function<bool()>& stop = {});
 
 // The table of kHeadsUpTableSeed and kHeadsUpTableSamples, built by the first
-// caller and kept for the rest of the process.
-const HeadsUpEquityTable& headsup_equity_table();
+// caller and kept for the rest of the process. Null when `stop` ended the
+// build (the next caller builds it again).
+const HeadsUpEquityTable* headsup_equity_table(const std::function<bool()>& stop = {});
 
 // SB's and BB's prize values of the four outcomes (ICM over the two stacks
 // only, with the whole payout list).
@@ -114,7 +120,8 @@ NashHeadsUpResult solve_nash_headsup(const HeadsUpEquityTable& table, double sb_
                                      double sb_blind, double bb_blind, std::span<const double> payouts,
                                      const std::function<bool()>& stop = {});
 
-// The same with the process-wide table (built on first use).
+// The same with the process-wide table (built on first use). When `stop`
+// ends the table's build, an empty result: no class, no iteration.
 NashHeadsUpResult solve_nash_headsup(double sb_stack, double bb_stack, double sb_blind, double bb_blind,
                                      std::span<const double> payouts, const std::function<bool()>& stop = {});
 

@@ -87,8 +87,8 @@ double exploitability_bb(const HeadsUpEquityTable& t, double stack_bb, const std
 TEST(NashHeadsUp, ReturnsAnEquilibriumAtEveryStackDepth) {
     // Measured against a table of another seed and four times the samples, so
     // that the solver's own sampling noise counts against it.
-    const HeadsUpEquityTable& table = headsup_equity_table();
-    const HeadsUpEquityTable judge = build_headsup_equity_table(0x7E57'0001, 4 * kHeadsUpTableSamples);
+    const HeadsUpEquityTable& table = *headsup_equity_table();
+    const HeadsUpEquityTable judge = *build_headsup_equity_table(0x7E57'0001, 4 * kHeadsUpTableSamples);
     // The judge's entries are those of the hands.
     auto e = [&](std::string_view x, std::string_view y) { return judge.equity[class_at(x) * kN + class_at(y)]; };
     EXPECT_NEAR(e("AA", "KK"), 0.82, 0.015);
@@ -122,8 +122,8 @@ TEST(NashHeadsUp, ReturnsAnEquilibriumAtEveryStackDepth) {
 }
 
 TEST(NashHeadsUp, TableCountsLiveCombosAndIsTheSameOnAnyThreadCount) {
-    const auto one = with_thread_limit(1, [] { return build_headsup_equity_table(11, 40); });
-    const auto eight = with_thread_limit(8, [] { return build_headsup_equity_table(11, 40); });
+    const auto one = with_thread_limit(1, [] { return *build_headsup_equity_table(11, 40); });
+    const auto eight = with_thread_limit(8, [] { return *build_headsup_equity_table(11, 40); });
     EXPECT_EQ(one.live, eight.live);
     EXPECT_EQ(one.equity, eight.equity);
     const std::vector<double> payouts = {50, 30};
@@ -149,7 +149,7 @@ TEST(NashHeadsUp, TableCountsLiveCombosAndIsTheSameOnAnyThreadCount) {
 }
 
 TEST(NashHeadsUp, EdgeCases) {
-    const auto t = build_headsup_equity_table(3, 40);
+    const auto t = *build_headsup_equity_table(3, 40);
     const std::vector<double> payouts = {50, 30};
 
     // No call at all: every jam is worth a steal, so SB jams whenever the
@@ -192,6 +192,8 @@ TEST(NashHeadsUp, EdgeCases) {
     EXPECT_FALSE(stopped.converged);
     EXPECT_EQ(stopped.iterations, 512u);
     EXPECT_EQ(stopped.sb_jam.size(), kN);
+    // A table whose build was stopped is no table.
+    EXPECT_FALSE(build_headsup_equity_table(3, 40, [] { return true; }));
 }
 
 }  // namespace
