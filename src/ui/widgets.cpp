@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "app/range_status.h"
@@ -20,9 +21,11 @@ struct OpenFrame {
     ImVec2 start;
 };
 
-// Frames open in the current frame, innermost last.
-std::vector<OpenFrame>& open_frames() {
-    static std::vector<OpenFrame> frames;
+// Frames open in the current frame, innermost last. A deque, because a
+// splitter must never be copied: its channels own draw buffers, and a vector
+// growing under a nested frame would copy them and free them twice.
+std::deque<OpenFrame>& open_frames() {
+    static std::deque<OpenFrame> frames;
     return frames;
 }
 
