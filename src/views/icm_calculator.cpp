@@ -56,6 +56,7 @@ void wrap_before(float next_width, float spacing) {
 // ---- Players, payouts and equities ----------------------------------------------
 
 void show_payouts_row(std::string& payouts) {
+    ImGui::AlignTextToFramePadding();
     text("Gains (1er, 2e, …)", UiPalette::text_bright);
     ImGui::SameLine();
     text_field("##icm_payouts", payouts, "50,30,20", ImVec2(220, 22));
@@ -153,6 +154,8 @@ void show_jam_vs_fold_inputs(IcmCalculatorState& calc, std::span<const double> s
 void probability_slider(const char* id, std::string_view label, double& value) {
     static const double lo = 0.0, hi = 1.0;
     ImGui::PushID(id);
+    // The slider leaves room for its text on its right.
+    ImGui::SetNextItemWidth(-(text_size(label, kBodyPt).x + ImGui::GetStyle().ItemInnerSpacing.x));
     ImGui::SliderScalar(ui_text(label), ImGuiDataType_Double, &value, &lo, &hi, "%.2f");
     ImGui::PopID();
 }
@@ -227,7 +230,11 @@ void show_call_range_input(std::string& range, IcmRequests& requests) {
     ImGui::AlignTextToFramePadding();
     muted("Range de call adverse");
     ImGui::SameLine();
-    text_field("##icm_call_range", range, "", ImVec2(240, 22));
+    // 240 points wide, less when the window is too narrow for the button.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float button = text_size("Générer", kButtonPt).x + style.FramePadding.x * 2.0f;
+    const float room = ImGui::GetContentRegionAvail().x - style.ItemSpacing.x - button;
+    text_field("##icm_call_range", range, "", ImVec2(std::clamp(room / px(1), 60.0f, 240.0f), 22));
     ImGui::SameLine();
     if (plain_button("Générer")) requests.generate_push_chart = true;
 }
