@@ -111,8 +111,18 @@ void show_player_buttons(std::size_t players, IcmRequests& requests) {
 
 // ---- Charts --------------------------------------------------------------------------
 
-void show_chart(const std::unordered_map<HandClass, bool>& chart, float cell_height) {
+// Each chart in a child window of its own: its own draw list, so that a
+// window holding a dozen charts never outgrows 16-bit vertex indices, even
+// with a renderer that cannot split a draw list. The wheel goes on to the
+// calculator.
+void show_chart(const char* id, const std::unordered_map<HandClass, bool>& chart, float cell_height) {
+    const float n = static_cast<float>(kGridSize);
+    const ImVec2 size(px(26.0f) * n + px(1) * (n - 1), px(cell_height) * n + px(1) * (n - 1));
+    // Sized to its cells, it never shows a scroll bar; NoScrollbar would
+    // keep the wheel from reaching the calculator.
+    ImGui::BeginChild(id, size, false, ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNav);
     for (std::size_t row = 0; row < kGridSize; ++row) show_push_chart_row(row, chart, 26.0f, cell_height);
+    ImGui::EndChild();
 }
 
 // ---- Jam vs Fold ---------------------------------------------------------------------
@@ -249,7 +259,7 @@ void show_push_chart_section(IcmCalculatorState& calc, IcmRequests& requests) {
     if (!calc.push_chart) return;
     muted(push_chart_count_line(*calc.push_chart), 11.5f);
     vspace(2);
-    show_chart(*calc.push_chart, 20.0f);
+    show_chart("##icm_push_chart", *calc.push_chart, 20.0f);
 }
 
 // ---- Heads-up Nash -------------------------------------------------------------------
@@ -283,10 +293,10 @@ void show_headsup_nash(const IcmBody& b) {
     muted(headsup_summary_line(r), 11.5f);
     vspace(4);
     title("SB — Range de JAM", UiPalette::accent_teal);
-    show_chart(r.sb_jam, 19.0f);
+    show_chart("##icm_hu_jam", r.sb_jam, 19.0f);
     vspace(6);
     title("BB — Range de CALL (face au jam)", UiPalette::amber);
-    show_chart(r.bb_call, 19.0f);
+    show_chart("##icm_hu_call", r.bb_call, 19.0f);
 }
 
 // ---- Multi-way Nash ------------------------------------------------------------------
@@ -348,11 +358,13 @@ void show_multiway_nash(const IcmBody& b, std::size_t players) {
     muted(multiway_summary_line(pusher, r), 11.5f);
     vspace(4);
     title(multiway_jam_title(pusher), UiPalette::accent_teal);
-    show_chart(r.push_set, 19.0f);
+    show_chart("##icm_mw_jam", r.push_set, 19.0f);
     for (std::size_t k = 0; k < r.callers.size() && k < r.calling_sets.size(); ++k) {
         vspace(6);
         title(multiway_call_title(r.callers[k], r.calling_sets[k]), UiPalette::amber);
-        show_chart(r.calling_sets[k], 19.0f);
+        ImGui::PushID(static_cast<int>(k));
+        show_chart("##icm_mw_call", r.calling_sets[k], 19.0f);
+        ImGui::PopID();
     }
 }
 

@@ -606,6 +606,21 @@ TEST(NashJobs, AnAbandonedJobStops) {
     EXPECT_TRUE(saw_stop);
 }
 
+TEST(NashJobs, RealJobsStopWhenTheProgramEnds) {
+    // Both equilibria started for real on a full table, then the state goes
+    // away as it does when the window closes: both threads end soon after.
+    {
+        AppState app = opened();
+        app.icm_calc.player_stacks.assign(kIcmCalculatorMaxPlayers, "3000");
+        start_nash_headsup(app);
+        start_nash_multiway(app);
+        EXPECT_TRUE(app.nash_headsup_busy);
+        EXPECT_TRUE(app.nash_multiway_busy);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(wait_for_job_threads(std::chrono::seconds(60)));
+}
+
 // ---- The frame --------------------------------------------------------------------
 
 // A frame with empty panels and windows that records the repaints asked.

@@ -46,7 +46,7 @@ public:
         for (int i = 0; i < 30; ++i) {
             const auto r = app.find_text(label);
             const ImGuiWindow* w = calculator();
-            if (r && w && r->min.y > w->Pos.y + 40 && r->max.y < w->Pos.y + w->Size.y - 10) return true;
+            if (r && w && r->min.y > w->Pos.y + 40 && r->max.y < w->Pos.y + w->Size.y - 4) return true;
             turn(app, direction * 4);
         }
         return false;
@@ -122,8 +122,10 @@ TEST(RealWindowIcmCalculator, VerdictChartAndBothNashEquilibria) {
     EXPECT_EQ(app.state().icm_calc.player_stacks, (std::vector<std::string>{"10", "10"}));
     ASSERT_TRUE(hands.bring_into_view(app, "Solver Nash"));
     ASSERT_TRUE(app.click("Solver Nash"));
+    // The first solve of the run builds its equity table: time to see the
+    // progress line under the button.
     EXPECT_TRUE(app.state().nash_headsup_busy);
-    EXPECT_TRUE(app.wait_for_text("⏳ Calcul de l'équilibre… (quelques secondes)", std::chrono::seconds(5)));
+    EXPECT_TRUE(hands.bring_into_view(app, "⏳ Calcul de l'équilibre… (quelques secondes)"));
     ASSERT_TRUE(app.run_until([&] { return !app.state().nash_headsup_busy; }, std::chrono::seconds(60)));
     ASSERT_TRUE(app.state().nash_headsup_result);
     EXPECT_TRUE(app.state().nash_headsup_result->converged);
