@@ -86,6 +86,10 @@ TEST_F(IcmWindow, PlayerButtonsAndTheMultiwaySection) {
         ui.frame();  // the button moved down a row
     }
     EXPECT_EQ(app.icm_calc.player_stacks.size(), kIcmCalculatorMaxPlayers);
+    // The disabled button says why.
+    ASSERT_TRUE(ui.click("+ Joueur"));
+    EXPECT_TRUE(ui.find_text("10 joueurs au maximum"));
+    EXPECT_EQ(app.icm_calc.player_stacks.size(), kIcmCalculatorMaxPlayers);
 }
 
 TEST_F(IcmWindow, GenerateShowsTheChartAtOnce) {
