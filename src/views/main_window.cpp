@@ -171,8 +171,8 @@ void update_frame(AppState& app, FrameContext& ctx) {
     host.scenario_name_window = [](AppState& a, ScenarioNameReport& report) {
         return floating_window({kScenarioNameTitle, 360, 0, false, false}, [&] { show_scenario_name_dialog(a, report); });
     };
-    host.preflop_sequence_window = [](AppState& a) {
-        return floating_window({kSequenceTitle, 560, 0, true, true}, [&] { show_preflop_sequence_window(a); });
+    host.preflop_sequence_window = [](AppState& a, PreflopSequenceReport& report) {
+        return floating_window({kSequenceTitle, 620, 0, false, true}, [&] { show_preflop_sequence_window(a, report); });
     };
     host.help_window = [](AppState& a, HelpReport& report) {
         return floating_window({kHelpTitle, 820, 540, true, false}, [&] { show_help_window(a, report); });

@@ -4,8 +4,9 @@
 
 namespace kestavo {
 
-void show_preflop_sequence_window(AppState& app) {
+void show_preflop_sequence_window(AppState& app, PreflopSequenceReport& report) {
     (void)app;
+    (void)report;
     show_not_yet_available();
 }
 
