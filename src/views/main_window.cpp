@@ -147,7 +147,7 @@ void update_frame(AppState& app, FrameContext& ctx) {
         });
     };
     host.tournament_window = [](AppState& a) {
-        return floating_window({kTournamentTitle, 330, 0, true, true}, [&] { show_tournament_config_window(a); });
+        return floating_window({kTournamentTitle, 330, 720, true, true}, [&] { show_tournament_config_window(a); });
     };
     host.card_picker_window = [](AppState& a, const PickerSpec& spec, PickerReport& report) {
         show_modal_backdrop();
