@@ -105,6 +105,10 @@ bool floating_window(const WindowLook& look, Body&& body) {
     return open;
 }
 
+// The tournament window opens wide enough for its one-line summary in the
+// interface's fonts.
+constexpr float kTournamentWidth = 380;
+
 std::string_view range_builder_title(std::uint8_t target) {
     return target == 0 ? "🎨  Constructeur visuel — Range OOP" : "🎨  Constructeur visuel — Range IP / adversaire";
 }
@@ -147,7 +151,7 @@ void update_frame(AppState& app, FrameContext& ctx) {
         });
     };
     host.tournament_window = [](AppState& a) {
-        return floating_window({kTournamentTitle, 330, 720, true, true}, [&] { show_tournament_config_window(a); });
+        return floating_window({kTournamentTitle, kTournamentWidth, 720, true, true}, [&] { show_tournament_config_window(a); });
     };
     host.card_picker_window = [](AppState& a, const PickerSpec& spec, PickerReport& report) {
         show_modal_backdrop();

@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "app/preflop_sequence.h"
@@ -14,16 +16,21 @@ namespace kestavo {
 namespace {
 
 constexpr Rgba kVillainColour = rgb(255, 180, 100);
+// Wide enough for "5bet all-in" beside the combo's arrow in the interface's
+// fonts.
+constexpr float kSeatActionComboWidth = 118;
 
-// A button drawn as its glyph alone, at a size and in a colour.
+// A button drawn as its glyph alone, at a size and in a colour, as tall as
+// the row's 22-point fields so that the glyph sits on their middle.
 bool glyph_button(std::string_view glyph, float pt, Rgba colour, std::string_view tooltip) {
     ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(1, 1, 1, 0.08f));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(1, 1, 1, 0.14f));
     ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(colour));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, px(3, 2));
-    ImGui::PushFont(font(pt));
+    ImFont* f = font(pt);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(px(3), std::max(0.0f, (px(22) - f->FontSize) * 0.5f)));
+    ImGui::PushFont(f);
     const bool clicked = ImGui::Button(ui_text(glyph));
     ImGui::PopFont();
     ImGui::PopStyleVar(2);
@@ -169,7 +176,7 @@ void show_sequence_position_row(PreflopSequenceRow& row, std::size_t index, std:
     }
     ImGui::SameLine();
     // A new action takes its usual amount again.
-    if (action_combo(fmt::format("##pf_act_{}", index), row.action, 100, true)) row.automatic = true;
+    if (action_combo(fmt::format("##pf_act_{}", index), row.action, kSeatActionComboWidth, true)) row.automatic = true;
     ImGui::SameLine();
     if (row.action == PreflopAction::Fold) {
         ImGui::Dummy(px(68, 22));
