@@ -122,8 +122,10 @@ bool floating_window(const WindowLook& look, Body&& body) {
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings;
     if (!look.resizable) flags |= ImGuiWindowFlags_NoResize;
     if (!look.collapsible) flags |= ImGuiWindowFlags_NoCollapse;
-    // Without a height the window follows its contents.
-    if (look.height <= 0) flags |= ImGuiWindowFlags_AlwaysAutoResize;
+    // Without a height the window follows its contents. Its size is rounded
+    // down to whole pixels under a title bar of a fractional height, which
+    // would leave half a pixel short and show a needless scrollbar.
+    if (look.height <= 0) flags |= ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoScrollbar;
     if (look.height <= 0 && look.width > 0) {
         ImGui::SetNextWindowSizeConstraints(ImVec2(px(look.width), 0), ImVec2(look.resizable ? FLT_MAX : px(look.width), FLT_MAX));
     }
@@ -135,7 +137,7 @@ bool floating_window(const WindowLook& look, Body&& body) {
 // The tournament window opens wide enough for its one-line summary in the
 // interface's fonts, and as tall as the program's window leaves below the
 // bars; its contents scroll.
-constexpr float kTournamentWidth = 380;
+constexpr float kTournamentWidth = 410;
 constexpr float kTournamentHeight = 740;
 
 std::string_view range_builder_title(std::uint8_t target) {

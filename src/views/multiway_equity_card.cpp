@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "app/tournament_config.h"
@@ -12,8 +14,11 @@
 namespace kestavo {
 
 void show_multiway_hand_row(Hand hand, PickerTarget& picker_target, std::optional<std::vector<Card>>& picker_selection) {
-    ImGui::AlignTextToFramePadding();
+    // The label sits on the middle of the 54-point card slots.
+    ImGui::BeginGroup();
+    ImGui::Dummy(ImVec2(0, std::max(0.0f, (px(54) - text_size("Ta main", 12.0f).y) * 0.5f - ImGui::GetStyle().ItemSpacing.y)));
     text("Ta main", 12.0f, false, UiPalette::text_muted);
+    ImGui::EndGroup();
     ImGui::SameLine();
     const Card cards[] = {hand.first, hand.second};
     if (show_card_chip(2, ImVec2(40, 54), cards)) {

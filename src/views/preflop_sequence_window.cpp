@@ -39,6 +39,8 @@ bool glyph_button(std::string_view glyph, float pt, Rgba colour, std::string_vie
     return clicked;
 }
 
+float glyph_button_width(std::string_view glyph, float pt) { return text_size(glyph, pt).x + px(3) * 2.0f; }
+
 // A combo box of actions with its own id; true when the action changed.
 bool action_combo(const std::string& id, PreflopAction& action, float width_pt, bool coloured) {
     ImGui::SetNextItemWidth(px(width_pt));
@@ -156,7 +158,9 @@ bool show_action_choices(PreflopAction& edited) {
 
 void show_sequence_position_row(PreflopSequenceRow& row, std::size_t index, std::optional<std::size_t>& star_clicked) {
     ImGui::PushID(static_cast<int>(index));
-    const ImVec2 cell = px(10, 22);
+    // The dot and the label sit on the middle of the row's combo box.
+    const float row_height = std::max(px(22), ImGui::GetFrameHeight());
+    const ImVec2 cell(px(10), row_height);
     ImGui::Dummy(cell);
     {
         const ImVec2 a = ImGui::GetItemRectMin();
@@ -165,7 +169,7 @@ void show_sequence_position_row(PreflopSequenceRow& row, std::size_t index, std:
     }
     ImGui::SameLine();
     {
-        const ImVec2 size = px(42, 22);
+        const ImVec2 size(px(42), row_height);
         ImGui::Dummy(size);
         const ImVec2 a = ImGui::GetItemRectMin();
         const std::string_view label = position_label(row.position);
@@ -179,7 +183,8 @@ void show_sequence_position_row(PreflopSequenceRow& row, std::size_t index, std:
     if (action_combo(fmt::format("##pf_act_{}", index), row.action, kSeatActionComboWidth, true)) row.automatic = true;
     ImGui::SameLine();
     if (row.action == PreflopAction::Fold) {
-        ImGui::Dummy(px(68, 22));
+        // As wide as the amount and its toggle, so the stars line up.
+        ImGui::Dummy(ImVec2(px(48) + px(2) + glyph_button_width("●", 11.0f), px(22)));
     } else {
         if (text_field("##amount", row.amount, "BB", ImVec2(48, 22))) row.automatic = false;
         ImGui::SameLine(0, px(2));

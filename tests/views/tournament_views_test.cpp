@@ -140,6 +140,11 @@ TEST(SequenceWindow, RowsSummaryAndButtons) {
     ASSERT_TRUE(app.click("🗑"));
     ASSERT_EQ(app.state.spot.preflop_sequence.size(), 3u);
     EXPECT_EQ(app.state.spot.preflop_sequence[0].position, Position::Bb);
+    // Two hero boxes: the first is kept, with a warning.
+    app.state.spot.preflop_sequence[0].hero = true;
+    app.state.spot.preflop_sequence[1].hero = true;
+    app.frames(1);
+    EXPECT_TRUE(app.shows("⚠ Ligne 2 : plusieurs lignes marquées hero — gardé BB"));
     ASSERT_TRUE(app.click("⏮ Réinitialiser"));
     EXPECT_TRUE(app.state.spot.preflop_sequence.empty());
     ASSERT_TRUE(app.click("Annuler"));
