@@ -1,5 +1,6 @@
 #include "app/multiway_equity.h"
 
+#include <iterator>
 #include <vector>
 
 #include <fmt/format.h>

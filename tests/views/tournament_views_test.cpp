@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <GLFW/glfw3.h>
 
 #include <chrono>
