@@ -124,7 +124,9 @@ void write_body(ByteSink& sink, const Result& result) {
 // so the first failing step decides the error.
 class ByteSource {
 public:
-    explicit ByteSource(UniqueFd fd) : fd_(std::move(fd)), data_(buffer_.data()) {}
+    explicit ByteSource(UniqueFd fd)
+        : fd_(std::move(fd)), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)),
+          data_(buffer_.get()) {}
     explicit ByteSource(std::string_view bytes)
         : data_(reinterpret_cast<const std::uint8_t*>(bytes.data())), len_(bytes.size()), in_memory_(true) {}
     ByteSource(const ByteSource&) = delete;
@@ -189,7 +191,7 @@ private:
         }
         sum_read_bytes();
         for (;;) {
-            const ssize_t n = ::read(fd_.fd, buffer_.data(), buffer_.size());
+            const ssize_t n = ::read(fd_.fd, buffer_.get(), kBufferSize);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 error_ = CacheReadError{CacheReadError::Io, 0, os_error_text(errno)};
@@ -207,7 +209,7 @@ private:
     }
 
     UniqueFd fd_;
-    std::array<std::uint8_t, kBufferSize> buffer_{};
+    std::unique_ptr<std::uint8_t[]> buffer_;  // reading a file only
     const std::uint8_t* data_;
     std::size_t pos_ = 0, len_ = 0, summed_ = 0;
     std::uint64_t before_ = 0;  // bytes of earlier buffer loads

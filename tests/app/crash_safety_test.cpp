@@ -2,9 +2,12 @@
 // many times over: every file must then hold one whole version or be absent,
 // every cache file must load, and the next start-up must clear the temporary
 // files the killed saves left once they are old enough.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -92,13 +95,24 @@ private:
 };
 
 std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(p, std::ios::binary | std::ios::ate);
+    std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 struct Figures {
     unsigned kills = 0;
     std::uint64_t files_checked = 0, cache_loads = 0, temporaries_seen = 0;
+    std::map<std::string, std::uint64_t> last_version;  // per target
+    std::map<std::string, std::string> checked_bytes;  // per cache file, its content last checked
+    std::uint64_t new_versions = 0;  // completed saves seen: a target found with another version
+    void saw(const std::string& target, std::uint64_t version) {
+        const auto [it, inserted] = last_version.try_emplace(target, version);
+        if (inserted || it->second != version) ++new_versions;
+        it->second = version;
+    }
 };
 
 // Each target absent or one whole version of this run or an earlier one;
@@ -121,6 +135,7 @@ void check_folders(const std::filesystem::path& app, unsigned run, Figures& figu
         ASSERT_TRUE(version.has_value()) << name << " holds pot " << spot->pot;
         EXPECT_LT(*version, newest) << name;
         EXPECT_EQ(*text, format_spot_file(spot_version(*version))) << name << " is not one whole version";
+        figures.saw(name, *version);
     }
     SolveCache cache(app / "cache");
     auto check_cache = [&](CacheKey key, auto load, auto version_of) {
@@ -128,6 +143,11 @@ void check_folders(const std::filesystem::path& app, unsigned run, Figures& figu
         targets.insert(path.filename().string());
         if (!std::filesystem::exists(path)) return;
         ++figures.files_checked;
+        // The same bytes as at the previous check were checked then (decoding
+        // large files is slow in a sanitized build).
+        const std::string bytes = slurp(path);
+        std::string& checked = figures.checked_bytes[path.filename().string()];
+        if (bytes == checked) return;
         const std::uint64_t errors = cache.read_errors.load();
         const auto result = load(cache, key);
         ++figures.cache_loads;
@@ -137,7 +157,9 @@ void check_folders(const std::filesystem::path& app, unsigned run, Figures& figu
         EXPECT_LT(result->iterations, newest);
         EXPECT_EQ(encode_cache_file(*result), encode_cache_file(version_of(result->iterations)))
             << path << " is not one whole version";
-        EXPECT_EQ(slurp(path), encode_cache_file(*result));
+        EXPECT_EQ(bytes, encode_cache_file(*result));
+        figures.saw(path.filename().string(), result->iterations);
+        checked = bytes;
     };
     for (CacheKey key : kTurnKeys)
         check_cache(key, [](SolveCache& c, CacheKey k) { return load_turn_rivers_result(c, k, *parse_board("AhKsQd2c")); },
@@ -187,8 +209,11 @@ TEST(CrashSafety, SavesKilledAtRandomMomentsLeaveWholeFilesAndOnlyTemporariesThe
     for (unsigned run = 0; run < kKills; ++run) {
         const pid_t pid = saver.start(run);
         ASSERT_GT(pid, 0) << "the save loop did not start";
-        // Random moments within its first few saves.
-        std::this_thread::sleep_for(std::chrono::microseconds(rng.below(30'000)));
+        // A random moment, spread evenly in scale from 0.1 ms to 0.2 s: many
+        // within the first save, some after many saves, whatever the pace of
+        // the machine (a sanitized build saves several times slower).
+        const double micros = std::exp(std::log(100.0) + rng.next_f64() * std::log(2000.0));
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<std::int64_t>(micros)));
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
         const auto status = saver.status();
         ASSERT_TRUE(status.has_value());
@@ -217,11 +242,13 @@ TEST(CrashSafety, SavesKilledAtRandomMomentsLeaveWholeFilesAndOnlyTemporariesThe
     const auto after = temporaries_in(app);
     EXPECT_EQ(std::set<std::filesystem::path>(after.begin(), after.end()), fresh);
     check_folders(app, kKills, figures);
-    std::printf("kill test (seed %llu): %u kills, %llu files checked, %llu cache loads, all whole; "
-                "%llu temporaries left by killed saves, %zu made old and removed at the next start, %zu recent kept\n",
+    std::printf("kill test (seed %llu): %u kills, %llu files checked (%llu loads of new cache files, all hits), all whole, "
+                "%llu new versions seen; %llu temporaries left by killed saves, %zu made old and removed at the "
+                "next start, %zu recent kept\n",
                 static_cast<unsigned long long>(seed), figures.kills,
                 static_cast<unsigned long long>(figures.files_checked),
                 static_cast<unsigned long long>(figures.cache_loads),
+                static_cast<unsigned long long>(figures.new_versions),
                 static_cast<unsigned long long>(figures.temporaries_seen), old.size(), fresh.size());
     EXPECT_GE(figures.kills, 200u);
     // The kills did land in the middle of saves.

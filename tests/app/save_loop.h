@@ -22,16 +22,25 @@ inline SpotSettings spot_version(std::uint64_t version) {
     return s;
 }
 
-// Every card off the board gets a record listing the first 100 combos that
-// can be dealt beside it: some 120 KB per file, so that a kill often lands
+// What changes from one version to the next, everywhere in the result.
+template <class Result>
+void set_version(Result& r, std::uint64_t version) {
+    r.iterations = version;
+    r.ev_oop = static_cast<double>(version);
+    r.ev_ip = -static_cast<double>(version);
+    for (auto& record : r.runouts) {
+        record.iterations = version;
+        for (auto& [combo, value] : record.oop_evs) value = static_cast<double>(version + combo);
+    }
+}
+
+// Every card off the board gets a record listing the first 60 combos that
+// can be dealt beside it: some 70 KB per file, so that a kill often lands
 // while one is being written.
 template <class Result>
 Result result_version(const char* board_text, std::uint64_t version) {
     Result r;
     r.board = *parse_board(board_text);
-    r.iterations = version;
-    r.ev_oop = static_cast<double>(version);
-    r.ev_ip = -static_cast<double>(version);
     r.elapsed_ms = 1.5;
     const std::uint64_t dealt = board_mask(r.board);
     for (std::uint8_t i = 0; i < 52; ++i) {
@@ -42,14 +51,14 @@ Result result_version(const char* board_text, std::uint64_t version) {
         record.board = r.board;
         record.board.cards[record.board.count++] = card;
         record.weight = 1.0;
-        record.iterations = version;
         const std::uint64_t record_dealt = dealt | card_mask(card);
         for_each_combo([&](ComboIndex c, Hand h) {
-            if ((combo_mask(h) & record_dealt) != 0 || record.oop_evs.size() == 100) return;
-            record.oop_evs.emplace_back(c, static_cast<double>(version) + c);
+            if ((combo_mask(h) & record_dealt) != 0 || record.oop_evs.size() == 60) return;
+            record.oop_evs.emplace_back(c, 0.0);
             record.ip_evs.emplace_back(c, -static_cast<double>(c));
         });
     }
+    set_version(r, version);
     return r;
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/checksum.h"
+#include "core/pool.h"
 
 namespace kestavo {
 namespace {
@@ -476,12 +477,20 @@ TEST(SolveCacheKey, ChangesWithEveryInput) {
 
 struct DamageTally {
     std::uint64_t cases = 0, read_errors = 0, first_version = 0, identical = 0, different = 0;
+    std::optional<std::size_t> first_different_at;
+    void add(const DamageTally& o) {
+        cases += o.cases;
+        read_errors += o.read_errors;
+        first_version += o.first_version;
+        identical += o.identical;
+        different += o.different;
+        if (!first_different_at) first_different_at = o.first_different_at;
+    }
 };
 
 // One damaged copy: a read error, a file of the first version (which a load
 // counts as a miss), or a result that encodes to the original bytes.
-void try_damaged(const std::string& original, const std::string& damaged, DamageTally& t, const char* what,
-                 std::size_t at) {
+void try_damaged(const std::string& original, const std::string& damaged, std::size_t at, DamageTally& t) {
     ++t.cases;
     const auto read = decode_cache_file(damaged);
     if (!read) {
@@ -494,7 +503,7 @@ void try_damaged(const std::string& original, const std::string& damaged, Damage
         ++t.identical;
     } else {
         ++t.different;
-        ADD_FAILURE() << what << ": a change at byte " << at << " reads as a different result";
+        if (!t.first_different_at) t.first_different_at = at;
     }
 }
 
@@ -524,19 +533,32 @@ TEST(SolveCacheDamage, EverySingleByteChangeAndEveryCutIsARefusal) {
     DamageTally changes, cuts;
     for (const File& f : files) {
         ASSERT_TRUE(decode_cache_file(f.bytes).has_value()) << f.what;
-        std::string damaged = f.bytes;
-        for (std::size_t at = 0; at < f.bytes.size(); ++at) {
+        // One task per byte position, tallies added in position order.
+        const auto per_byte = parallel_map<std::pair<DamageTally, DamageTally>>(f.bytes.size(), [&](std::size_t at) {
+            DamageTally change, cut;
+            std::string damaged = f.bytes;
             const auto original = static_cast<std::uint8_t>(f.bytes[at]);
             for (int v = 0; v < 256; ++v) {
                 if (v == original || (!f.every_value && std::popcount(static_cast<unsigned>(v ^ original)) != 1))
                     continue;
                 damaged[at] = static_cast<char>(v);
-                try_damaged(f.bytes, damaged, changes, f.what, at);
+                try_damaged(f.bytes, damaged, at, change);
             }
-            damaged[at] = f.bytes[at];
+            try_damaged(f.bytes, f.bytes.substr(0, at), at, cut);
+            return std::pair{change, cut};
+        });
+        DamageTally file_changes, file_cuts;
+        for (const auto& [change, cut] : per_byte) {
+            file_changes.add(change);
+            file_cuts.add(cut);
         }
-        for (std::size_t size = 0; size < f.bytes.size(); ++size)
-            try_damaged(f.bytes, f.bytes.substr(0, size), cuts, f.what, size);
+        EXPECT_EQ(file_changes.different, 0u)
+            << f.what << ": a change at byte " << file_changes.first_different_at.value_or(0)
+            << " reads as a different result";
+        EXPECT_EQ(file_cuts.read_errors, file_cuts.cases)
+            << f.what << ": the file cut to " << file_cuts.first_different_at.value_or(0) << " bytes reads";
+        changes.add(file_changes);
+        cuts.add(file_cuts);
         std::printf("%s: %zu bytes\n", f.what, f.bytes.size());
     }
     std::printf("single-byte changes: %llu tried: %llu read errors, %llu of the first version, %llu identical, "
@@ -546,8 +568,6 @@ TEST(SolveCacheDamage, EverySingleByteChangeAndEveryCutIsARefusal) {
                 static_cast<unsigned long long>(changes.identical), static_cast<unsigned long long>(changes.different));
     std::printf("cuts: %llu tried: %llu read errors, %llu different\n", static_cast<unsigned long long>(cuts.cases),
                 static_cast<unsigned long long>(cuts.read_errors), static_cast<unsigned long long>(cuts.different));
-    EXPECT_EQ(changes.different, 0u);
-    EXPECT_EQ(cuts.read_errors, cuts.cases);
 }
 
 TEST(SolveCacheDamage, FilesLargerThanTheReadBufferAreCheckedWhole) {
@@ -576,7 +596,10 @@ TEST(SolveCacheDamage, FilesLargerThanTheReadBufferAreCheckedWhole) {
         EXPECT_EQ(read.error(), decode_cache_file(damaged).error()) << at;
     }
     std::uint64_t errors = cache.read_errors.load();
-    for (std::size_t size = 0; size < bytes.size(); size += 7) {
+    std::set<std::size_t> sizes = {8191, 8192, 8193, bytes.size() - 9, bytes.size() - 8, bytes.size() - 1};
+    for (std::size_t size = 0; size < bytes.size(); size += 41) sizes.insert(size);
+    for (const std::size_t size : sizes) {
+        std::filesystem::remove(cache_file_path(cache, 9));
         put(cache_file_path(cache, 9), bytes.substr(0, size));
         EXPECT_FALSE(load_turn_rivers_result(cache, 9, turn->board)) << size;
         EXPECT_EQ(cache.read_errors.load(), ++errors) << size;

@@ -20,6 +20,10 @@ using namespace kestavo::save_loop;
 
 namespace {
 
+// Built once before any fork: a child only sets the version.
+TurnRiversResult g_turn = turn_version(0);
+FlopResult g_flop = flop_version(0);
+
 [[noreturn]] void save_forever(const std::filesystem::path& app, std::uint64_t run) {
     SolveCache cache(app / "cache");
     const std::filesystem::path scenarios = app / "scenarios";
@@ -34,8 +38,13 @@ namespace {
             ::_exit(2);
         }
         const std::uint64_t saves = cache.saves.load();
-        if (i % 2 == 0) save_turn_rivers_result(cache, kTurnKeys[(i / 2) % 2], turn_version(version));
-        else save_flop_result(cache, kFlopKeys[(i / 2) % 2], flop_version(version));
+        if (i % 2 == 0) {
+            set_version(g_turn, version);
+            save_turn_rivers_result(cache, kTurnKeys[(i / 2) % 2], g_turn);
+        } else {
+            set_version(g_flop, version);
+            save_flop_result(cache, kFlopKeys[(i / 2) % 2], g_flop);
+        }
         if (cache.saves.load() != saves + 1) {
             std::fprintf(stderr, "cache save failed\n");
             ::_exit(2);
