@@ -161,12 +161,12 @@ void check_folders(const std::filesystem::path& app, unsigned run, Figures& figu
         figures.saw(path.filename().string(), result->iterations);
         checked = bytes;
     };
+    const Board turn_board = *parse_board("AhKsQd2c"), flop_board = *parse_board("AhKsQd");
     for (CacheKey key : kTurnKeys)
-        check_cache(key, [](SolveCache& c, CacheKey k) { return load_turn_rivers_result(c, k, *parse_board("AhKsQd2c")); },
-                    turn_version);
+        check_cache(
+            key, [&](SolveCache& c, CacheKey k) { return load_turn_rivers_result(c, k, turn_board); }, turn_version);
     for (CacheKey key : kFlopKeys)
-        check_cache(key, [](SolveCache& c, CacheKey k) { return load_flop_result(c, k, *parse_board("AhKsQd")); },
-                    flop_version);
+        check_cache(key, [&](SolveCache& c, CacheKey k) { return load_flop_result(c, k, flop_board); }, flop_version);
     EXPECT_EQ(cache.read_errors.load(), 0u);
     for (const char* folder : {"scenarios", "cache"}) {
         for (const auto& entry : std::filesystem::directory_iterator(app / folder)) {
@@ -242,9 +242,9 @@ TEST(CrashSafety, SavesKilledAtRandomMomentsLeaveWholeFilesAndOnlyTemporariesThe
     const auto after = temporaries_in(app);
     EXPECT_EQ(std::set<std::filesystem::path>(after.begin(), after.end()), fresh);
     check_folders(app, kKills, figures);
-    std::printf("kill test (seed %llu): %u kills, %llu files checked (%llu loads of new cache files, all hits), all whole, "
-                "%llu new versions seen; %llu temporaries left by killed saves, %zu made old and removed at the "
-                "next start, %zu recent kept\n",
+    std::printf("kill test (seed %llu): %u kills, %llu files checked (%llu loads of new cache files, all hits), "
+                "all whole, %llu new versions seen; %llu temporaries left by killed saves, %zu made old and "
+                "removed at the next start, %zu recent kept\n",
                 static_cast<unsigned long long>(seed), figures.kills,
                 static_cast<unsigned long long>(figures.files_checked),
                 static_cast<unsigned long long>(figures.cache_loads),

@@ -131,7 +131,8 @@ TEST(Folders, TheStartUpSweepClearsOldTemporariesOfTheCacheAndScenariosFoldersOn
     EXPECT_EQ(sweep_stale_temporaries_at_startup(), 2u);
     EXPECT_FALSE(std::filesystem::exists(old_files[0]));
     EXPECT_FALSE(std::filesystem::exists(old_files[1]));
-    for (std::size_t i = 2; i < std::size(old_files); ++i) EXPECT_TRUE(std::filesystem::exists(old_files[i])) << old_files[i];
+    for (std::size_t i = 2; i < std::size(old_files); ++i)
+        EXPECT_TRUE(std::filesystem::exists(old_files[i])) << old_files[i];
     EXPECT_TRUE(std::filesystem::exists(recent));
 }
 

@@ -294,7 +294,8 @@ TEST(SolveCache, ReaderDetails) {
     const std::string turn = encode_cache_file(sample_turn());
     const std::uint64_t sum = crc64(std::string_view(turn).substr(0, turn.size() - 8));
     std::uint64_t stored = 0;
-    for (std::size_t i = 0; i < 8; ++i) stored |= std::uint64_t{static_cast<std::uint8_t>(turn[turn.size() - 8 + i])} << (8 * i);
+    for (std::size_t i = 0; i < 8; ++i)
+        stored |= std::uint64_t{static_cast<std::uint8_t>(turn[turn.size() - 8 + i])} << (8 * i);
     EXPECT_EQ(stored, sum);
     EXPECT_EQ(turn.substr(0, 7), std::string("TVLC\x02\x00\x00", 7));
     std::string damaged = turn;
