@@ -154,7 +154,8 @@ std::string config_summary_line(const SpotSettings& spot) {
 }
 
 SeatsSummary seats_summary(const std::vector<Seat>& seats) {
-    const auto active = std::count_if(seats.begin(), seats.end(), [](const Seat& s) { return s.role != SeatRole::Folded; });
+    const auto active =
+        std::count_if(seats.begin(), seats.end(), [](const Seat& s) { return s.role != SeatRole::Folded; });
     const auto hero = std::find_if(seats.begin(), seats.end(), [](const Seat& s) { return s.role == SeatRole::Hero; });
     if (hero == seats.end()) return {fmt::format("⚠ aucun siège marqué 'Hero' ({} actifs)", active), true};
     return {fmt::format("Hero : {} ({}), {} actifs", position_label(hero->position), hero->stack, active), false};
@@ -191,8 +192,13 @@ void apply_tournament_outcome(AppState& app, const PreflopOutcome& outcome) {
         spot.ip_position = ip;
         hero_part = oop == *outcome.hero ? " · Hero = OOP" : " · Hero = IP";
         const auto& rows = spot.preflop_sequence;
-        if (auto r = range_for_preflop_action(spot.table_format, oop, action_of_seat(rows, oop))) spot.oop = std::move(*r);
-        if (auto r = range_for_preflop_action(spot.table_format, ip, action_of_seat(rows, ip))) spot.ip = std::move(*r);
+        // A folded seat has no range: its text stays as it was.
+        if (auto r = range_for_preflop_action(spot.table_format, oop, action_of_seat(rows, oop))) {
+            spot.oop = std::move(*r);
+        }
+        if (auto r = range_for_preflop_action(spot.table_format, ip, action_of_seat(rows, ip))) {
+            spot.ip = std::move(*r);
+        }
     }
     const std::string multiway_part =
         outcome.players_at_flop > 2

@@ -13,10 +13,12 @@
 
 namespace kestavo {
 
-void show_multiway_hand_row(Hand hand, PickerTarget& picker_target, std::optional<std::vector<Card>>& picker_selection) {
+void show_multiway_hand_row(Hand hand, PickerTarget& picker_target,
+                            std::optional<std::vector<Card>>& picker_selection) {
     // The label sits on the middle of the 54-point card slots.
     ImGui::BeginGroup();
-    ImGui::Dummy(ImVec2(0, std::max(0.0f, (px(54) - text_size("Ta main", 12.0f).y) * 0.5f - ImGui::GetStyle().ItemSpacing.y)));
+    const float above = (px(54) - text_size("Ta main", 12.0f).y) * 0.5f - ImGui::GetStyle().ItemSpacing.y;
+    ImGui::Dummy(ImVec2(0, std::max(0.0f, above)));
     text("Ta main", 12.0f, false, UiPalette::text_muted);
     ImGui::EndGroup();
     ImGui::SameLine();

@@ -12,7 +12,8 @@
 namespace kestavo {
 
 void show_multiway_equity(const PreflopOutcome& outcome, AppState& app);
-void show_multiway_hand_row(Hand hand, PickerTarget& picker_target, std::optional<std::vector<Card>>& picker_selection);
+void show_multiway_hand_row(Hand hand, PickerTarget& picker_target,
+                            std::optional<std::vector<Card>>& picker_selection);
 void show_multiway_equity_value(double equity, std::uint64_t opponents, std::uint64_t valid_trials);
 
 }  // namespace kestavo

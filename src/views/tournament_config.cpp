@@ -98,7 +98,8 @@ void show_apply_button(AppState& app, const PreflopOutcome& outcome) {
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, im_vec4(UiPalette::highlight_teal));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, im_vec4(UiPalette::action_fill));
     ImGui::BeginDisabled(block != ApplyBlock::None);
-    const bool clicked = ImGui::Button(ui_text("✓  Appliquer au spot"), ImVec2(ImGui::GetContentRegionAvail().x, px(34)));
+    const bool clicked =
+        ImGui::Button(ui_text("✓  Appliquer au spot"), ImVec2(ImGui::GetContentRegionAvail().x, px(34)));
     ImGui::EndDisabled();
     ImGui::PopStyleColor(4);
     ImGui::PopFont();

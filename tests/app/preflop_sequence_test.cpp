@@ -46,7 +46,8 @@ TEST(PreflopSequence, EmptyListKeepsEveryoneInWithTheBlinds) {
     EXPECT_EQ(o.villain, P::Utg);
     EXPECT_EQ(o.effective_stack, 10000u);
     EXPECT_EQ(o.dead_money, 600u);
-    EXPECT_EQ(o.warnings, std::vector<std::string>{"Aucune position marquée Hero (★) — clique l'étoile sur ta position"});
+    EXPECT_EQ(o.warnings,
+              std::vector<std::string>{"Aucune position marquée Hero (★) — clique l'étoile sur ta position"});
 }
 
 TEST(PreflopSequence, SecondHeroIsWarnedAndTheFirstKept) {
