@@ -21,9 +21,9 @@ struct OpenFrame {
     ImVec2 start;
 };
 
-// Frames open in the current frame, innermost last. A deque, because a
-// splitter must never be copied: its channels own draw buffers, and a vector
-// growing under a nested frame would copy them and free them twice.
+// Frames open in the current frame, innermost last. A deque never moves an
+// open frame: a splitter copied on a vector's growth would free the channels
+// its original still draws into.
 std::deque<OpenFrame>& open_frames() {
     static std::deque<OpenFrame> frames;
     return frames;
