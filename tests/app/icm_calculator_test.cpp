@@ -623,7 +623,8 @@ TEST(NashJobs, RealJobsStopWhenTheProgramEnds) {
 
 // ---- The frame --------------------------------------------------------------------
 
-// A frame with empty panels and windows that records the repaints asked.
+// A frame with empty panels and the calculator's window only (no other
+// window is open), recording the repaints asked.
 struct RecordingHost {
     std::vector<std::chrono::milliseconds> repaints;
     std::function<void(AppState&)> icm_window = [](AppState&) {};
@@ -634,16 +635,7 @@ struct RecordingHost {
         h.keyboard_focused = [] { return false; };
         h.consume_key = [](ShortcutKey) { return false; };
         h.header_panel = h.spot_bar_panel = h.central_panel = [](AppState&) {};
-        h.settings_window = h.tournament_window = h.training_window = h.preflop_sequence_window = [](AppState&) {
-            return true;
-        };
-        h.card_picker_window = [](AppState&, const PickerSpec&, PickerReport&) { return true; };
         h.icm_window = [this](AppState& a) { icm_window(a); };
-        h.seats_window = [](AppState&, SeatsReport&) { return true; };
-        h.range_builder_window = [](AppState&, RangeBuilderReport&) { return true; };
-        h.scenario_library_window = [](AppState&, LibraryReport&) { return true; };
-        h.scenario_name_window = [](AppState&, ScenarioNameReport&) { return true; };
-        h.help_window = [](AppState&, HelpReport&) { return true; };
         return h;
     }
 };
