@@ -107,30 +107,31 @@ double class_value(const ClassMap* map, const HandClass& cls) {
 }
 
 MatrixCell matrix_cell(const NodeMaps& maps, const HandClass& cls, std::uint32_t pot) {
-    MatrixCell cell{cls, format_hand_class(cls), "—", kNaN, rc::card_fill, {}, {}};
-    std::string detail = "Hors range";
+    MatrixCell cell{cls, format_hand_class(cls), "—", kNaN, rc::card_fill, {}};
     if (maps.frequency) {
         const double v = class_value(maps.frequency, cls);
         if (std::isfinite(v)) {
             cell.text = percent0(v);
             cell.colour_value = v;
-            detail = fmt::format("P(bet) = {}%", format_fixed(v * 100.0, 1));
         }
     } else if (maps.ev) {
         const double g = class_value(maps.ev, cls);
         if (std::isfinite(g)) {
             cell.text = format_fixed(g, 1, true);
+            // A pot of 0 makes an EV of 0 NaN: an empty cell, as in the image.
             cell.colour_value = clamp01(g / static_cast<double>(pot));
-            // A pot of 0 makes an EV of 0 NaN: an empty cell, like the image.
-            if (std::isfinite(cell.colour_value)) {
-                detail = fmt::format("EV = {} chips/matchup", format_fixed(g, 2, true));
-            }
         }
     }
     cell.fill = heatmap_color(cell.colour_value);
     cell.text_colour = cell_text_colour(cell.fill);
-    cell.tooltip = fmt::format("{}\n{}", cell.name, detail);
     return cell;
+}
+
+std::string matrix_cell_tooltip(const NodeMaps& maps, const HandClass& cls, std::uint32_t pot) {
+    const MatrixCell cell = matrix_cell(maps, cls, pot);
+    if (!std::isfinite(cell.colour_value)) return fmt::format("{}\nHors range", cell.name);
+    if (maps.frequency) return fmt::format("{}\nP(bet) = {}%", cell.name, format_fixed(cell.colour_value * 100.0, 1));
+    return fmt::format("{}\nEV = {} chips/matchup", cell.name, format_fixed(class_value(maps.ev, cls), 2, true));
 }
 
 MatrixBarKind matrix_bar_kind(const NodeMaps& maps) {

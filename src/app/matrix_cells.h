@@ -68,9 +68,11 @@ struct MatrixCell {
     double colour_value;  // what the fill is taken from; NaN: empty
     Rgba fill;
     Rgba text_colour;
-    std::string tooltip;  // "AKs\nP(bet) = 62.5%"
 };
 MatrixCell matrix_cell(const NodeMaps& maps, const HandClass& cls, std::uint32_t pot);
+// The hover text of a cell: "AKs\nP(bet) = 62.5%", "AKs\nEV = +1.25
+// chips/matchup" or "AKs\nHors range". Built only for the hovered cell.
+std::string matrix_cell_tooltip(const NodeMaps& maps, const HandClass& cls, std::uint32_t pot);
 
 // The summary bar above a matrix.
 enum class MatrixBarKind : std::uint8_t { None, Actions, Share };

@@ -56,6 +56,16 @@ std::string_view preset_verdict_text(PresetChartKind kind) {
     return i < verdicts.size() ? verdicts[i] : std::string_view();
 }
 
+std::string preflop_situation_text(std::optional<std::uint32_t> stack_bb, Position position) {
+    if (stack_bb) return fmt::format("· {} · {} BB", position_label(position), *stack_bb);
+    return fmt::format("· {} · tapis profond", position_label(position));
+}
+
+std::string preflop_no_chart_text(PresetChartKind kind, Position position, TableFormat format) {
+    return fmt::format("Pas de range tabulée pour « {} » en {} ({}). Essaie une autre situation ou position.",
+                       preset_chart_kind_label(kind), position_label(position), table_format_label(format));
+}
+
 std::optional<PreflopChart> preflop_chart(const SpotSettings& spot) {
     const auto hand = parse_hand(spot.my_hand);
     if (!hand) return std::nullopt;
@@ -64,8 +74,7 @@ std::optional<PreflopChart> preflop_chart(const SpotSettings& spot) {
     c.hero_text = format_hand_class(c.hero);
     c.position = hero_position(spot);
     c.stack_bb = stack_in_big_blinds(spot);
-    c.situation_text = c.stack_bb ? fmt::format("· {} · {} BB", position_label(c.position), *c.stack_bb)
-                                  : fmt::format("· {} · tapis profond", position_label(c.position));
+    c.situation_text = preflop_situation_text(c.stack_bb, c.position);
 
     std::optional<std::string_view> text;
     c.kind = spot.preflop_chart_tab;
@@ -81,9 +90,7 @@ std::optional<PreflopChart> preflop_chart(const SpotSettings& spot) {
         text = preset_range(spot.table_format, c.position, spot.preflop_chart_tab);
     }
     if (!text) {
-        c.no_chart_text = fmt::format(
-            "Pas de range tabulée pour « {} » en {} ({}). Essaie une autre situation ou position.",
-            preset_chart_kind_label(c.kind), position_label(c.position), table_format_label(spot.table_format));
+        c.no_chart_text = preflop_no_chart_text(c.kind, c.position, spot.table_format);
         return c;
     }
 

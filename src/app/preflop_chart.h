@@ -55,6 +55,11 @@ struct PreflopChart {
     std::string summary;  // "Range de jam (push/fold) · 25 % des mains (334 combos)"
 };
 
+// "· BTN · 10 BB", or "· BTN · tapis profond" without a stack in big blinds.
+std::string preflop_situation_text(std::optional<std::uint32_t> stack_bb, Position position);
+// "Pas de range tabulée pour « 3bet (re-raise) » en UTG (6-max). …"
+std::string preflop_no_chart_text(PresetChartKind kind, Position position, TableFormat format);
+
 // None when the hand does not read.
 std::optional<PreflopChart> preflop_chart(const SpotSettings& spot);
 

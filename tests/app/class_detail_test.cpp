@@ -57,7 +57,7 @@ TEST(ClassDetail, ClassOutsideEveryRange) {
     EXPECT_FALSE(line.has_any);
     EXPECT_TRUE(line.oop.empty());
     EXPECT_TRUE(line.ip.empty());
-    // JJ's only values are NaN and -0: the -0 counts.
+    // JJ's only values are NaN and 0: the 0 counts.
     EXPECT_TRUE(class_detail_line("GTO", testing::river_matrices(), hc("JJ")).has_any);
     EXPECT_EQ(selected_class_title(hc("AKs")), "🔎 AKs");
 }

@@ -63,17 +63,18 @@ TEST(MatrixCells, FrequencyCellsShowAPercentAndTheirTooltip) {
     EXPECT_EQ(aa.name, "AA");
     EXPECT_EQ(aa.text, "25%");
     EXPECT_EQ(aa.fill, heatmap_color(0.25));
-    EXPECT_EQ(aa.tooltip, "AA\nP(bet) = 25.0%");
+    EXPECT_EQ(matrix_cell_tooltip(oop, hc("AA"), 100), "AA\nP(bet) = 25.0%");
 
     // Outside the range, and a NaN inside the map, read the same.
     for (const HandClass& cls : {hc("72o"), hc("JJ")}) {
-        const MatrixCell empty = matrix_cell(node_maps(m, cls == hc("JJ"), false), cls, 100);
+        const NodeMaps maps = node_maps(m, cls == hc("JJ"), false);
+        const MatrixCell empty = matrix_cell(maps, cls, 100);
         EXPECT_EQ(empty.text, "—");
         EXPECT_EQ(empty.fill, (Rgba{22, 26, 38, 255}));
-        EXPECT_EQ(empty.tooltip, format_hand_class(cls) + "\nHors range");
+        EXPECT_EQ(matrix_cell_tooltip(maps, cls, 100), format_hand_class(cls) + "\nHors range");
     }
     // Facing a bet: the call map, same wording.
-    EXPECT_EQ(matrix_cell(node_maps(m, true, true), hc("QQ"), 100).tooltip, "QQ\nP(bet) = 75.0%");
+    EXPECT_EQ(matrix_cell_tooltip(node_maps(m, true, true), hc("QQ"), 100), "QQ\nP(bet) = 75.0%");
     EXPECT_EQ(matrix_cell(node_maps(m, false, true), hc("AKs"), 100).text, "—");
 }
 
@@ -84,7 +85,7 @@ TEST(MatrixCells, EvCellsAreColouredByTheirShareOfThePot) {
     const MatrixCell aa = matrix_cell(oop, hc("AA"), 100);
     EXPECT_EQ(aa.text, "+85.5");
     EXPECT_EQ(aa.fill, heatmap_color(0.855));
-    EXPECT_EQ(aa.tooltip, "AA\nEV = +85.50 chips/matchup");
+    EXPECT_EQ(matrix_cell_tooltip(oop, hc("AA"), 100), "AA\nEV = +85.50 chips/matchup");
     const MatrixCell kk = matrix_cell(oop, hc("KK"), 100);
     EXPECT_EQ(kk.text, "-12.2");  // ties to even
     EXPECT_EQ(kk.fill, heatmap_color(0.0));
@@ -92,7 +93,7 @@ TEST(MatrixCells, EvCellsAreColouredByTheirShareOfThePot) {
     // A pot of 0: an EV of 0 has no colour.
     const MatrixCell zero = matrix_cell(oop, hc("AKs"), 0);
     EXPECT_EQ(zero.fill, heatmap_color(kNaN));
-    EXPECT_EQ(zero.tooltip, "AKs\nHors range");
+    EXPECT_EQ(matrix_cell_tooltip(oop, hc("AKs"), 0), "AKs\nHors range");
 }
 
 TEST(MatrixCells, TextIsDarkOnBrightFills) {

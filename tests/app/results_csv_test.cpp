@@ -41,9 +41,9 @@ TEST(ResultsCsv, RiverReportByteForByte) {
                              rows({{"AA", ",0.2500,,,,"},
                                    {"KK", ",1.0000,,,,"},
                                    {"AKs", ",0.0000,,,,"},
-                                   // JJ's NaN leaves its cell empty; -0 is written as it reads.
+                                   // JJ's NaN after a check leaves its cell empty.
                                    {"QQ", ",,0.5000,0.7500,,"},
-                                   {"JJ", ",,,-0.0000,,"},
+                                   {"JJ", ",,,0.0000,,"},
                                    {"TT", ",,0.0625,0.1250,,"}});
     EXPECT_EQ(results_csv_text(testing::solver_report(testing::river_matrices())), want);
 }

@@ -155,9 +155,10 @@ std::optional<Rect> HeadlessUi::remembered(std::string_view name) const {
     return it->second;
 }
 
-std::optional<Rect> HeadlessUi::find_text(std::string_view label) const {
+std::vector<Rect> HeadlessUi::find_all_text(std::string_view label) const {
+    std::vector<Rect> found;
     const std::u32string wanted = visible_chars(label);
-    if (wanted.empty()) return std::nullopt;
+    if (wanted.empty()) return found;
     for (const auto& run : drawn_runs()) {
         for (std::size_t start = 0; start + wanted.size() <= run.size(); ++start) {
             bool match = true;
@@ -169,10 +170,16 @@ std::optional<Rect> HeadlessUi::find_text(std::string_view label) const {
                 r.min = ImVec2(std::fmin(r.min.x, q.min.x), std::fmin(r.min.y, q.min.y));
                 r.max = ImVec2(std::fmax(r.max.x, q.max.x), std::fmax(r.max.y, q.max.y));
             }
-            return r;
+            found.push_back(r);
         }
     }
-    return std::nullopt;
+    return found;
+}
+
+std::optional<Rect> HeadlessUi::find_text(std::string_view label) const {
+    const std::vector<Rect> found = find_all_text(label);
+    if (found.empty()) return std::nullopt;
+    return found.front();
 }
 
 void HeadlessUi::click_at(ImVec2 pos) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <imgui.h>
 
@@ -45,6 +46,8 @@ public:
     // The rectangle of `label` as drawn in the last frame (blanks ignored, the
     // part after "##" never drawn); none when it was not drawn.
     std::optional<Rect> find_text(std::string_view label) const;
+    // Every place `label` was drawn in the last frame, in drawing order.
+    std::vector<Rect> find_all_text(std::string_view label) const;
 
     // A user's click at `pos`: pointer moved there, pressed, released, each
     // in its own frame.

@@ -22,7 +22,7 @@ inline StrategyMatrices river_matrices() {
     StrategyMatrices m;
     m.oop_bet = ClassMap{{hc("AA"), 0.25}, {hc("KK"), 1.0}, {hc("AKs"), 0.0}};
     m.ip_bet_after_check = ClassMap{{hc("QQ"), 0.5}, {hc("JJ"), kNaN}, {hc("TT"), 0.0625}};
-    m.ip_call_vs_bet = ClassMap{{hc("QQ"), 0.75}, {hc("JJ"), -0.0}, {hc("TT"), 0.125}};
+    m.ip_call_vs_bet = ClassMap{{hc("QQ"), 0.75}, {hc("JJ"), 0.0}, {hc("TT"), 0.125}};
     m.oop_call_vs_bet = ClassMap{{hc("AA"), 1.0}, {hc("KK"), 0.5}, {hc("AKs"), kInf}};
     m.oop_root_mix = NodeActionSummary{{"Check", "Bet 100%"},
                                        {0.55, 0.45},
