@@ -155,7 +155,17 @@ std::optional<Rect> HeadlessUi::remembered(std::string_view name) const {
     return it->second;
 }
 
-std::vector<Rect> HeadlessUi::find_all_text(std::string_view label) const {
+std::vector<Rect> HeadlessUi::find_all_text(std::string_view label) const { return find_all_drawn_text(label); }
+
+std::optional<Rect> HeadlessUi::find_text(std::string_view label) const { return find_drawn_text(label); }
+
+std::optional<Rect> find_drawn_text(std::string_view label) {
+    const std::vector<Rect> found = find_all_drawn_text(label);
+    if (found.empty()) return std::nullopt;
+    return found.front();
+}
+
+std::vector<Rect> find_all_drawn_text(std::string_view label) {
     std::vector<Rect> found;
     const std::u32string wanted = visible_chars(label);
     if (wanted.empty()) return found;
@@ -174,12 +184,6 @@ std::vector<Rect> HeadlessUi::find_all_text(std::string_view label) const {
         }
     }
     return found;
-}
-
-std::optional<Rect> HeadlessUi::find_text(std::string_view label) const {
-    const std::vector<Rect> found = find_all_text(label);
-    if (found.empty()) return std::nullopt;
-    return found.front();
 }
 
 void HeadlessUi::click_at(ImVec2 pos) {
