@@ -29,6 +29,14 @@ private:
     bool first_ = true;
 };
 
+// A label on the line of the chips' text, which sits below their top margin.
+void label(std::string_view s, float pt, bool bold, Rgba colour) {
+    ImGui::BeginGroup();
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + px(3));
+    text(s, pt, bold, colour);
+    ImGui::EndGroup();
+}
+
 float chip_width(const DetailChip& chip) {
     return px(7 + 7 + 5) + text_size(chip.caption, 11.0f).x + text_size(chip.value, 12.5f, true).x;
 }
@@ -36,7 +44,7 @@ float chip_width(const DetailChip& chip) {
 void player_line(FlowRow& row, std::string_view who, Rgba colour, const std::vector<DetailChip>& chips,
                  float extra_space_pt) {
     row.next(text_size(who, 11.0f, true).x, extra_space_pt);
-    text(who, 11.0f, true, colour);
+    label(who, 11.0f, true, colour);
     for (const DetailChip& chip : chips) {
         row.next(chip_width(chip));
         show_styled_frame(chip.caption, chip.value, chip.colour);
@@ -55,10 +63,10 @@ void show_class_detail_card(const ClassDetailLine& line) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, px(5, 5));
     FlowRow row(5);
     row.next(text_size(line.caption, 12.5f, true).x);
-    text(line.caption, 12.5f, true, UiPalette::text_muted);
+    label(line.caption, 12.5f, true, UiPalette::text_muted);
     if (!line.has_any) {
         row.next(text_size("hors range pour cette classe", 11.5f).x);
-        text("hors range pour cette classe", 11.5f, false, UiPalette::text_dim);
+        label("hors range pour cette classe", 11.5f, false, UiPalette::text_dim);
     } else {
         player_line(row, "OOP", UiPalette::accent_teal, line.oop, 0);
         player_line(row, "IP", UiPalette::amber, line.ip, 8);

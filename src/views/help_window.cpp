@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "app/help_sections.h"
 #include "ui/emoji.h"
 #include "ui/widgets.h"
@@ -43,21 +45,32 @@ void show_cache_page(AppState& app) {
 
 void show_help_text(std::string_view body) { text_wrapped(body, 13.0f, kBodyColour); }
 
+// The list is 220 points wide, or as wide as its longest title needs: the
+// interface's font is wider than the one those 220 points were made for,
+// and a clipped title would hide what the section is about.
+float section_list_width() {
+    float widest = 0;
+    for (const HelpSection& s : help_sections()) widest = std::max(widest, text_size(s.title, kBodyPt, true).x);
+    return std::max(px(kListWidth), widest + ImGui::GetStyle().FramePadding.x * 2.0f + px(4));
+}
+
 void show_help_section_list(std::size_t current, std::optional<std::size_t>& clicked) {
     ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0.0f, 0.5f));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, px(4)));
     ImGui::PushFont(strong_font());
+    const float width = section_list_width();
     const auto& sections = help_sections();
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const bool is_current = i == current;
         ImGui::PushID(static_cast<int>(i));
         ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(is_current ? kWhite : UiPalette::text_muted));
         ImGui::PushStyleColor(ImGuiCol_Button, im_vec4(is_current ? kCurrentFill : UiPalette::card_fill));
-        if (ImGui::Button(ui_text(sections[i].title), px(kListWidth, 28))) clicked = i;
+        if (ImGui::Button(ui_text(sections[i].title), ImVec2(width, px(28)))) clicked = i;
         ImGui::PopStyleColor(2);
         ImGui::PopID();
     }
     ImGui::PopFont();
-    ImGui::PopStyleVar();
+    ImGui::PopStyleVar(2);
 }
 
 void show_help_section_page(std::size_t current, AppState& app) {
@@ -75,7 +88,9 @@ void show_help_section_page(std::size_t current, AppState& app) {
 
 void show_help_body(AppState& app, HelpReport& report) {
     const std::size_t current = app.help_section.value_or(0);
-    ImGui::BeginChild("##help_sections", ImVec2(px(kListWidth), 0), false);
+    // Room for a scroll bar when the window is too short for every title.
+    const float list_width = section_list_width() + ImGui::GetStyle().ScrollbarSize;
+    ImGui::BeginChild("##help_sections", ImVec2(list_width, 0), false);
     show_help_section_list(current, report.new_section);
     ImGui::EndChild();
     ImGui::SameLine(0.0f, px(12));
