@@ -109,6 +109,8 @@ TEST(RealWindowResults, PreflopChartAndHelpCachePage) {
 
     ASSERT_TRUE(app.click("❓"));
     ASSERT_TRUE(app.wait_for_text(kHelpTitle));
+    ASSERT_TRUE(app.wait_for_text("Pour les débutants : laisse le Mode sur 'Assistant'."));
+    app.screenshot("help_text");
     ASSERT_TRUE(app.click("État du cache"));
     ASSERT_TRUE(app.wait_for_text("HITS CACHE"));
     EXPECT_TRUE(app.shows("SAUVEGARDES DISQUE"));
@@ -120,6 +122,15 @@ TEST(RealWindowResults, PreflopChartAndHelpCachePage) {
     EXPECT_EQ(app.state().status_line.text, "🗑 Cache vidé : 0 fichiers supprimés");
     app.press_key(XK_Escape);
     EXPECT_FALSE(app.state().help_section);
+
+    // The Assistant's verdict card for the default hand and board.
+    ASSERT_TRUE(app.click("⭐ Assistant"));
+    ASSERT_TRUE(app.wait_for_text("Action recommandée", 20s));
+    EXPECT_TRUE(app.shows("Ma main"));
+    EXPECT_TRUE(app.shows("MON ÉQUITÉ"));
+    app.move_to(ImVec2(900, 30));
+    app.run_for(100ms);
+    app.screenshot("assistant_verdict");
 }
 
 }  // namespace
