@@ -223,6 +223,8 @@ void show_solver_view(AppState& app, const AnalysisReport& report) {
         begin_framed_group(FrameStyle{UiPalette::card_fill, UiPalette::accent_teal, 1.0f, 8.0f, 12, 12, 12, 12});
         show_selected_class(*app.selected_class, report);
         end_framed_group();
+        // Room under the frame when the panel is scrolled to its end.
+        vspace(8);
     }
 }
 

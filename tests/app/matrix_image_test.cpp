@@ -48,7 +48,7 @@ TEST(MatrixImage, LayoutBackgroundStripsAndOutlines) {
     for (const auto& s : strips) {
         EXPECT_EQ(matrix_strip_colour(s.i), s.colour);
         const std::uint32_t a = 36 + 36 * s.i;
-        for (const auto [x, y] : {std::pair{a, 6u}, {a + 19, 21u}, {6u, a}, {21u, a + 19}}) {
+        for (const auto& [x, y] : {std::pair{a, 6u}, {a + 19, 21u}, {6u, a}, {21u, a + 19}}) {
             EXPECT_EQ(img.pixel(x, y), s.colour) << s.i << " " << x << "," << y;
         }
         EXPECT_EQ(img.pixel(a + 20, 6), kBackground);

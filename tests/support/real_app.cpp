@@ -183,9 +183,8 @@ void RealApp::scroll_at(ImVec2 pos, int notches) {
     for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
         XTestFakeButtonEvent(dpy(display_), button, True, CurrentTime);
         XTestFakeButtonEvent(dpy(display_), button, False, CurrentTime);
-        XFlush(dpy(display_));
-        pump_input();
     }
+    XFlush(dpy(display_));
     run_for(80ms);
 }
 

@@ -186,20 +186,26 @@ TEST_F(ResultsFixture, NodeSelectorsChooseTheMapsAndHideWithoutData) {
 }
 
 TEST_F(ResultsFixture, ShareBarIsTheSolvedRangesNotTheSpotsTexts) {
+    app.spot.oop_view_node = OopNode::FacingBet;
     app.spot.ip_view_node = IpNode::FacingBet;
     show(solver_report(river_matrices()));
+    // OOP: AA and KK keep 3 combos each beside the board, calling 100% and 50%.
+    ASSERT_TRUE(shows("Call 75%"));
     ASSERT_TRUE(shows("Call 20%"));
-    // Edits after the solve: other ranges, another board, a text that does
-    // not read. The bar still describes the range that was solved.
-    app.spot.ip = "QQ";
+    // Edits after the solve: other ranges, another board, texts that do not
+    // read. The bars still describe the ranges that were solved.
     app.spot.oop = "KK";
+    app.spot.ip = "QQ";
     app.spot.board = "2c3c4c5c6c";
     ui.frame();
+    EXPECT_TRUE(shows("Call 75%"));
+    EXPECT_TRUE(shows("Fold 25%"));
     EXPECT_TRUE(shows("Call 20%"));
     EXPECT_TRUE(shows("Fold 80%"));
-    app.spot.ip = "QX";
+    app.spot.oop = "AX";
     app.spot.board = "";
     ui.frame();
+    EXPECT_TRUE(shows("Call 75%"));
     EXPECT_TRUE(shows("Call 20%"));
 }
 

@@ -56,17 +56,19 @@ TEST(RealWindowResults, DefaultRiverMatricesClassDetailNodeAndExport) {
     // A click shows the class's detail under the matrices; the same click
     // hides it.
     ASSERT_TRUE(app.click("AA"));
-    EXPECT_EQ(app.state().selected_class, hc("AA"));
+    ASSERT_TRUE(app.run_until([&] { return app.state().selected_class == hc("AA"); }));
     app.scroll_at(ImVec2(1500, 600), 15);
     ASSERT_TRUE(app.wait_for_text("🔎 AA"));
     EXPECT_TRUE(app.shows("(reclique la même case pour fermer)"));
-    EXPECT_EQ(app.state().selected_class, hc("AA"));
     app.move_to(ImVec2(900, 30));
     app.run_for(100ms);
     app.screenshot("class_detail");
+    app.scroll_at(ImVec2(1500, 600), -15);
     ASSERT_TRUE(app.click("AA"));
-    ASSERT_TRUE(app.wait_until_gone("🔎 AA"));
-    EXPECT_FALSE(app.state().selected_class);
+    ASSERT_TRUE(app.run_until([&] { return !app.state().selected_class.has_value(); }));
+    app.scroll_at(ImVec2(1500, 600), 15);
+    EXPECT_TRUE(app.wait_until_gone("🔎 AA"));
+    EXPECT_TRUE(app.shows("Fréquence BET :"));
     app.scroll_at(ImVec2(1500, 600), -15);
 
     // The IP selector switches IP's matrix to the call facing a bet.
@@ -104,8 +106,8 @@ TEST(RealWindowResults, PreflopChartAndHelpCachePage) {
     app.run_for(100ms);
     app.screenshot("preflop_chart");
     ASSERT_TRUE(app.click("3bet"));
-    EXPECT_EQ(app.state().spot.preflop_chart_tab, PresetChartKind::ThreeBetChart);
     ASSERT_TRUE(app.wait_for_text("✅ 3BET"));
+    EXPECT_EQ(app.state().spot.preflop_chart_tab, PresetChartKind::ThreeBetChart);
 
     ASSERT_TRUE(app.click("❓"));
     ASSERT_TRUE(app.wait_for_text(kHelpTitle));
@@ -121,7 +123,7 @@ TEST(RealWindowResults, PreflopChartAndHelpCachePage) {
     ASSERT_TRUE(app.run_until([&] { return app.state().status_line.text.has_value(); }));
     EXPECT_EQ(app.state().status_line.text, "🗑 Cache vidé : 0 fichiers supprimés");
     app.press_key(XK_Escape);
-    EXPECT_FALSE(app.state().help_section);
+    ASSERT_TRUE(app.run_until([&] { return !app.state().help_section.has_value(); }));
 
     // The Assistant's verdict card for the default hand and board.
     ASSERT_TRUE(app.click("⭐ Assistant"));
