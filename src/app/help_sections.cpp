@@ -231,6 +231,9 @@ std::expected<std::size_t, std::string> clear_cache_folder(const std::filesystem
 void clear_cache_from_help(AppState& app) {
     if (!app.solve_cache) return;
     const auto cleared = clear_cache_folder(app.solve_cache->dir);
+    // The leftovers of cache saves killed in the middle go too; the count
+    // shown is the cache files'.
+    sweep_stale_temporaries(app.solve_cache->dir);
     if (cleared) {
         set_status(app, fmt::format("🗑 Cache vidé : {} fichiers supprimés", *cleared), kStatusOkColour);
     } else {

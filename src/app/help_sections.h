@@ -67,8 +67,9 @@ std::string cache_folder_text(const std::filesystem::path& folder);
 std::expected<std::size_t, std::string> clear_cache_folder(const std::filesystem::path& folder);
 
 // The cache page's button: clears the cache folder and says so on the status
-// line ("🗑 Cache vidé : {} fichiers supprimés" or "❌ Vidage impossible : {}").
-// The counters are kept. Nothing without a cache.
+// line ("🗑 Cache vidé : {} fichiers supprimés" or "❌ Vidage impossible : {}"),
+// and removes the stale temporaries of killed saves there too. The counters
+// are kept. Nothing without a cache.
 void clear_cache_from_help(AppState& app);
 
 }  // namespace kestavo

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/file.h"
 #include "scratch.h"
 
 namespace kestavo {
@@ -64,6 +65,14 @@ TEST(CachePage, ClearingDeletesExactlyTheCacheFiles) {
         put(dir.path() / name, "x");
     }
     std::filesystem::create_directory(dir.path() / "sub");
+    // A cache save killed two hours ago left its temporary; one of a save
+    // under way right now is kept.
+    const std::string stale = replacing_temporary_name("0000000000000004.tvlcache", 123, 4);
+    const std::string fresh = replacing_temporary_name("0000000000000005.tvlcache", 123, 5);
+    put(dir.path() / stale, "x");
+    put(dir.path() / fresh, "x");
+    std::filesystem::last_write_time(dir.path() / stale,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
     AppState app;
     app.solve_cache = std::make_shared<SolveCache>(dir.path());
     app.solve_cache->hits = 5;
@@ -73,7 +82,7 @@ TEST(CachePage, ClearingDeletesExactlyTheCacheFiles) {
     EXPECT_EQ(app.status_line.colour, kStatusOkColour);
     std::set<std::string> left;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.insert(e.path().filename().string());
-    EXPECT_EQ(left, (std::set<std::string>{"notes.txt", "x.TVLCACHE", ".tvlcache", "tvlcache", "sub"}));
+    EXPECT_EQ(left, (std::set<std::string>{"notes.txt", "x.TVLCACHE", ".tvlcache", "tvlcache", "sub", fresh}));
     EXPECT_EQ(app.solve_cache->hits, 5u);  // counters kept
     EXPECT_EQ(app.solve_cache->read_errors, 1u);
 
