@@ -89,10 +89,16 @@ void show_matrix_row(const MatrixSizes& z, std::size_t row, const NodeMaps& maps
     for (std::size_t c = 0; c < kGridSize; ++c) {
         ImGui::SameLine(0.0f, 0.0f);
         const HandClass cls = grid_class(row, c);
-        const MatrixCell cell = matrix_cell(maps, cls, pot);
         ImGui::PushID(static_cast<int>(row * kGridSize + c));
         if (ImGui::InvisibleButton("cell", px(z.s, z.h))) clicked = cls;
         ImGui::PopID();
+        // Cells scrolled out of view cost nothing to draw.
+        if (!ImGui::IsItemVisible()) {
+            ImGui::SameLine(0.0f, 0.0f);
+            take_area(z.gap, z.h);
+            continue;
+        }
+        const MatrixCell cell = matrix_cell(maps, cls, pot);
         const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
         dl->AddRectFilled(a, b, im_col(cell.fill), radius);
         // The outline lies outside the cell's edge.
