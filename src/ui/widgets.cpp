@@ -21,9 +21,9 @@ struct OpenFrame {
     ImVec2 start;
 };
 
-// Frames open in the current frame, innermost last. A deque: opening an
-// inner frame must not move the outer ones, whose draw-list splitters own
-// channel buffers that a copy would free twice.
+// Frames open in the current frame, innermost last. A deque never moves an
+// open frame: a splitter copied on a vector's growth would free the channels
+// its original still draws into.
 std::deque<OpenFrame>& open_frames() {
     static std::deque<OpenFrame> frames;
     return frames;
