@@ -1,6 +1,6 @@
 // The results panel and the export: one frame of the central panel drawing a
 // River result with exploits (four matrices, a selected class) in a headless
-// ImGui at the window's default size, and the whole export of that result
+// ImGui (argument: the window's height), and the whole export of that result
 // (two PNG heat maps and the CSV table, each flushed and renamed into place)
 // with the save dialog answered at once; then the export's parts.
 #include <benchmark/benchmark.h>
@@ -40,11 +40,11 @@ AppState exploit_result() {
 
 struct HeadlessImGui {
     ImGuiContext* context = nullptr;
-    HeadlessImGui() {
+    explicit HeadlessImGui(float height) {
         context = ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1600, 900);
+        io.DisplaySize = ImVec2(1600, height);
         io.DeltaTime = 1.0f / 60.0f;
         FontSetup setup;
         install_fonts(*io.Fonts, setup);
@@ -53,19 +53,22 @@ struct HeadlessImGui {
     ~HeadlessImGui() { ImGui::DestroyContext(context); }
 };
 
+// The central panel below the two top bars.
 void results_frame(AppState& app) {
     begin_ui_text_frame();
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(0, 130));
-    ImGui::SetNextWindowSize(ImVec2(1600, 770));
+    ImGui::SetNextWindowSize(ImVec2(1600, ImGui::GetIO().DisplaySize.y - 130));
     ImGui::Begin("##central_panel", nullptr, ImGuiWindowFlags_NoDecoration);
     show_central_scroll_area(app);
     ImGui::End();
     ImGui::Render();
 }
 
+// At the window's default size, 1600 x 900, and in one tall enough to show
+// all four matrices and the class detail at once.
 void BM_ResultsPanelFrameWithExploit(benchmark::State& state) {
-    HeadlessImGui imgui;
+    HeadlessImGui imgui(static_cast<float>(state.range(0)));
     AppState app = exploit_result();
     results_frame(app);
     for (auto _ : state) {
@@ -74,7 +77,7 @@ void BM_ResultsPanelFrameWithExploit(benchmark::State& state) {
     }
     state.counters["vertices"] = ImGui::GetDrawData()->TotalVtxCount;
 }
-BENCHMARK(BM_ResultsPanelFrameWithExploit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResultsPanelFrameWithExploit)->Arg(900)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 std::filesystem::path scratch_folder() {
     const auto dir = std::filesystem::temp_directory_path() / "kestavo-bench-export";
