@@ -18,6 +18,7 @@
 #include "app/range_builder.h"
 #include "app/spot.h"
 #include "app/status_line.h"
+#include "app/training.h"
 #include "core/channel.h"
 #include "engine/cache.h"
 #include "engine/class.h"
@@ -67,6 +68,13 @@ struct AppState {
     std::optional<std::size_t> help_section;
     // The strategy-matrix cell clicked last.
     std::optional<HandClass> selected_class;
+
+    // ---- Training ----
+    // The training window is open while a run is present.
+    std::optional<TrainingState> training;
+    // Present while a postflop question's solve runs; dropping it abandons
+    // the solve.
+    std::optional<Receiver<double>> trainer_receiver;
 };
 
 }  // namespace kestavo

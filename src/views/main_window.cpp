@@ -153,8 +153,9 @@ void update_frame(AppState& app, FrameContext& ctx) {
         show_modal_backdrop();
         return floating_window({spec.title, 680, 0, false, false}, [&] { show_card_picker_window(a, spec, report); });
     };
-    host.training_window = [](AppState& a) {
-        return floating_window({kTrainingTitle, 420, 0, true, false}, [&] { show_training_window(a); });
+    host.training_window = [](AppState& a, TrainingReport& report) {
+        return floating_window({kTrainingTitle, 420, 0, true, false},
+                               [&] { show_training_window(*a.training, report); });
     };
     host.icm_window = [](AppState& a) { show_icm_calculator_window(a); };
     host.seats_window = [](AppState& a, SeatsReport& report) {
