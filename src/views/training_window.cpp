@@ -85,10 +85,6 @@ void show_street_choice(TrainerQuestion& q) {
     }
 }
 
-void show_drill_position_choices(TrainerQuestion& q) {
-    show_position_choices(table_format_seats(q.table_format), q.forced_position);
-}
-
 void show_drill_filters(TrainerQuestion& q) {
     text("Position", UiPalette::text_muted);
     ImGui::SameLine();
@@ -221,6 +217,10 @@ void show_category_stats(const TrainingStats& stats) {
 }
 
 }  // namespace
+
+void show_drill_position_choices(TrainerQuestion& q) {
+    show_position_choices(table_format_seats(q.table_format), q.forced_position);
+}
 
 void start_training_from_toolbar(AppState& app) { start_training(app, Rng::from_os()); }
 

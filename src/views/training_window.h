@@ -10,4 +10,8 @@ namespace kestavo {
 
 void show_training_window(TrainingState& state, TrainingReport& report);
 
+// The entries of the forced-seat combo box: the seats of the question's
+// table, in seat order.
+void show_drill_position_choices(TrainerQuestion& q);
+
 }  // namespace kestavo
