@@ -19,9 +19,16 @@ void run_auto_solve(AppState& app, const FrameHost& host) {
     if (valid && signature != app.last_launched_signature && signature != app.last_seen_signature) {
         app.last_seen_signature = signature;
         app.auto_solve_deadline = host.now() + kAutoSolveDelay;
-        host.request_repaint_after(kAutoSolveDelay);
     }
-    if (!app.auto_solve_deadline || host.now() < *app.auto_solve_deadline) return;
+    if (!app.auto_solve_deadline) return;
+    const FrameClock::time_point now = host.now();
+    if (now < *app.auto_solve_deadline) {
+        // An earlier repaint request (a previous keystroke's) may fall due
+        // first and be spent: ask again for this deadline, or it would wait
+        // for the next input.
+        host.request_repaint_after(std::chrono::ceil<std::chrono::milliseconds>(*app.auto_solve_deadline - now));
+        return;
+    }
     if (!valid) {
         app.auto_solve_deadline.reset();
     } else if (app.analysis_busy) {
