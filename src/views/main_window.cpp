@@ -1,6 +1,7 @@
 #include "views/main_window.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -83,7 +84,7 @@ void central_panel(PanelLayout& layout, AppState& app) {
 // attention in the middle, every time they open; the settings at the left
 // and the tournament configuration at the right, below the two bars, and
 // the other tools in the middle the first time.
-enum class Placement { Centre, CentreEachTime, Left, Right };
+enum class Placement { Centre, CentreEachTime, Left, Right, TopCentre };
 
 struct WindowLook {
     std::string_view title;
@@ -110,6 +111,10 @@ void place_next_window(const WindowLook& look) {
         case Placement::Right:
             ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x - px(16), top), ImGuiCond_FirstUseEver, ImVec2(1.0f, 0.0f));
             break;
+        case Placement::TopCentre:
+            // A window that grows downwards as it is used starts high.
+            ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, top), ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.0f));
+            break;
     }
 }
 
@@ -131,6 +136,15 @@ bool floating_window(const WindowLook& look, Body&& body) {
     ImGui::End();
     return open;
 }
+
+// Makes the current auto-sized window at least `points` wide without adding
+// an item (and so without space below the last one).
+void hold_auto_width(float points) {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    w->DC.CursorMaxPos.x = std::max(w->DC.CursorMaxPos.x, w->Pos.x + px(points) - w->WindowPadding.x);
+}
+
+constexpr float kTrainingWidth = 420;
 
 std::string_view range_builder_title(std::uint8_t target) {
     return target == 0 ? "🎨  Constructeur visuel — Range OOP" : "🎨  Constructeur visuel — Range IP / adversaire";
@@ -181,8 +195,13 @@ void update_frame(AppState& app, FrameContext& ctx) {
         return floating_window({spec.title, 680, 0, false, false, Placement::CentreEachTime}, [&] { show_card_picker_window(a, spec, report); });
     };
     host.training_window = [](AppState& a, TrainingReport& report) {
-        return floating_window({kTrainingTitle, 420, 0, true, false},
-                               [&] { show_training_window(*a.training, report); });
+        // Its width is held by its body (hold_auto_width), not by a size
+        // constraint: under a constraint ImGui 1.86 gives an auto-sized
+        // window a vertical scrollbar even when its contents fit.
+        return floating_window({kTrainingTitle, 0, 0, true, false, Placement::TopCentre}, [&] {
+            show_training_window(*a.training, report);
+            hold_auto_width(kTrainingWidth);
+        });
     };
     host.icm_window = [](AppState& a) { show_icm_calculator_window(a); };
     host.seats_window = [](AppState& a, SeatsReport& report) {

@@ -62,6 +62,8 @@ void wrapped(std::string_view s, float pt, bool bold, Rgba colour, float right_m
 }
 
 void show_drill_kind_choice(TrainerQuestion& q) {
+    // Level with the radio buttons' labels.
+    ImGui::AlignTextToFramePadding();
     text("Type", UiPalette::text_muted);
     for (const DrillKind kind : kDrillKinds) {
         ImGui::SameLine();
@@ -86,6 +88,7 @@ void show_street_choice(TrainerQuestion& q) {
 }
 
 void show_drill_filters(TrainerQuestion& q) {
+    ImGui::AlignTextToFramePadding();
     text("Position", UiPalette::text_muted);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(px(90));
@@ -186,6 +189,7 @@ void show_answer_area(const TrainerQuestion& q, TrainingReport& report) {
 }
 
 void show_training_score(const TrainingStats& stats, TrainingReport& report) {
+    ImGui::AlignTextToFramePadding();
     text_strong(training_score_text(stats), UiPalette::text_bright);
     ImGui::SameLine();
     if (plain_button("↺ Réinitialiser")) report.reset = true;

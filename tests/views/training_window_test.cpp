@@ -277,3 +277,151 @@ TEST(TrainingWindow, AFailedSolveOffersTheNextQuestion) {
 
 }  // namespace
 }  // namespace kestavo
+
+// ---- In the real window ----------------------------------------------------------
+
+#include <X11/keysym.h>
+
+#include "core/text.h"
+#include "real_app.h"
+#include "ui/emoji.h"
+#include "views/main_window.h"
+
+namespace kestavo::testing {
+namespace {
+
+// Where `label` was drawn in the last frame inside one window only (the
+// header's "River" tab and the question's "BET (3/4 pot)" would be found
+// first otherwise). With `whole`, the label must be a whole run of text: a
+// button's label, not part of a sentence.
+std::optional<Rect> find_in_window(std::string_view title, std::string_view label, bool whole = false) {
+    ImGuiWindow* window = ImGui::FindWindowByName(ui_text(title));
+    if (!window || !window->WasActive) return std::nullopt;
+    struct Key {
+        float u, v;
+        bool operator<(const Key& o) const { return u < o.u || (u == o.u && v < o.v); }
+    };
+    std::map<Key, std::pair<const ImFontGlyph*, float>> by_uv;
+    for (const ImFont* f : ImGui::GetIO().Fonts->Fonts) {
+        for (const ImFontGlyph& g : f->Glyphs) {
+            if (g.Visible) by_uv.emplace(Key{g.U0, g.V0}, std::make_pair(&g, f->FontSize));
+        }
+    }
+    struct Drawn {
+        char32_t ch;
+        Rect quad;
+        float pen_x, line_y, advance, size;
+    };
+    std::vector<std::vector<Drawn>> runs(1);
+    const auto& vtx = window->DrawList->VtxBuffer;
+    for (int i = 0; i + 3 < vtx.Size;) {
+        const auto it = by_uv.find(Key{vtx[i].uv.x, vtx[i].uv.y});
+        if (it == by_uv.end() || vtx[i + 2].uv.x != it->second.first->U1 || vtx[i + 2].uv.y != it->second.first->V1) {
+            ++i;
+            continue;
+        }
+        const ImFontGlyph& g = *it->second.first;
+        const Drawn d{static_cast<char32_t>(g.Codepoint), Rect{vtx[i].pos, vtx[i + 2].pos}, vtx[i].pos.x - g.X0,
+                      vtx[i].pos.y - g.Y0, g.AdvanceX, it->second.second};
+        if (!runs.back().empty()) {
+            const Drawn& p = runs.back().back();
+            const float gap = d.pen_x - (p.pen_x + p.advance);
+            if (std::fabs(d.line_y - p.line_y) > 0.5f || gap < -0.5f || gap > 2.0f * d.size) runs.emplace_back();
+        }
+        runs.back().push_back(d);
+        i += 4;
+    }
+    std::u32string wanted;
+    for (const char32_t c : utf8_decode(for_drawing(label))) {
+        if (!is_white_space(c)) wanted.push_back(c);
+    }
+    for (const auto& run : runs) {
+        if (wanted.empty() || run.size() < wanted.size() || (whole && run.size() != wanted.size())) continue;
+        for (std::size_t start = 0; start + wanted.size() <= run.size(); ++start) {
+            bool match = true;
+            for (std::size_t k = 0; k < wanted.size() && match; ++k) match = run[start + k].ch == wanted[k];
+            if (!match) continue;
+            Rect r = run[start].quad;
+            for (std::size_t k = 1; k < wanted.size(); ++k) {
+                const Rect& q = run[start + k].quad;
+                r.min = ImVec2(std::fmin(r.min.x, q.min.x), std::fmin(r.min.y, q.min.y));
+                r.max = ImVec2(std::fmax(r.max.x, q.max.x), std::fmax(r.max.y, q.max.y));
+            }
+            return r;
+        }
+    }
+    return std::nullopt;
+}
+
+bool training_shows(RealApp& app, std::string_view label, bool whole = false,
+                    std::chrono::milliseconds timeout = 10s) {
+    return app.run_until([&] { return find_in_window(kTrainingTitle, label, whole).has_value(); }, timeout);
+}
+
+bool click_in_training(RealApp& app, std::string_view label, bool whole = false) {
+    if (!training_shows(app, label, whole, 5s)) return false;
+    app.click_at(find_in_window(kTrainingTitle, label, whole)->center());
+    return true;
+}
+
+TEST(RealWindowTraining, APostflopQuestionSolvedAnsweredAndScored) {
+    RealApp app;
+    app.state().auto_solve = false;
+    ASSERT_TRUE(app.click("🎓"));
+    ASSERT_TRUE(app.wait_for_text(kTrainingTitle));
+    ASSERT_TRUE(app.state().training);
+    EXPECT_TRUE(training_shows(app, "Score : 0/0 (0%)   ·   Série : 0"));
+
+    ASSERT_TRUE(click_in_training(app, "Postflop"));
+    ASSERT_TRUE(click_in_training(app, "Spots aléatoires"));
+    ASSERT_FALSE(app.state().training->question.random_spots);
+    // A flop solve takes a while: the spinner shows meanwhile.
+    ASSERT_TRUE(click_in_training(app, "Flop"));
+    EXPECT_TRUE(training_shows(app, "Calcul de la stratégie du solveur…"));
+    EXPECT_TRUE(training_shows(app, "Tu es OOP au Flop."));
+    EXPECT_FALSE(find_in_window(kTrainingTitle, "BET", true));
+    app.screenshot("training_window_solving");
+
+    // The river question replaces it (its solve dropped), then BET and CHECK.
+    ASSERT_TRUE(click_in_training(app, "River"));
+    EXPECT_EQ(app.state().training->question.board.count, 5u);
+    ASSERT_TRUE(training_shows(app, "BET", true, 60s));
+    EXPECT_TRUE(training_shows(app, "CHECK", true));
+    EXPECT_FALSE(find_in_window(kTrainingTitle, "Calcul de la stratégie du solveur…"));
+    EXPECT_TRUE(find_in_window(kTrainingTitle, "Board"));
+
+    ASSERT_TRUE(click_in_training(app, "BET", true));
+    const TrainerQuestion& q = app.state().training->question;
+    const bool right = q.expected_answer;
+    EXPECT_TRUE(training_shows(app, right ? "✅ Correct !" : "❌ Faux"));
+    EXPECT_TRUE(training_shows(app, "River : bonne réponse ="));
+    EXPECT_TRUE(training_shows(app, right ? "Score : 1/1" : "Score : 0/1"));
+    EXPECT_TRUE(training_shows(app, "📈 Progression par catégorie"));
+    EXPECT_TRUE(training_shows(app, "Postflop River"));
+    EXPECT_TRUE(training_shows(app, "Question suivante ➜"));
+    EXPECT_FALSE(find_in_window(kTrainingTitle, "CHECK", true)) << "answered once";
+    app.screenshot("training_window");
+
+    app.press_key(XK_Escape);
+    EXPECT_FALSE(app.state().training);
+    EXPECT_FALSE(app.state().trainer_receiver);
+    EXPECT_TRUE(app.wait_until_gone(kTrainingTitle));
+}
+
+TEST(RealWindowTraining, ClosingTheProgramDuringAFlopSolveStopsIt) {
+    {
+        RealApp app;
+        app.state().auto_solve = false;
+        ASSERT_TRUE(app.click("🎓"));
+        ASSERT_TRUE(click_in_training(app, "Postflop"));
+        ASSERT_TRUE(click_in_training(app, "Spots aléatoires"));
+        ASSERT_TRUE(click_in_training(app, "Flop"));
+        ASSERT_TRUE(app.run_until([&] { return app.state().trainer_receiver.has_value(); }));
+        ASSERT_GE(running_job_threads(), 1u);
+        // The program's state goes with its window; the job is abandoned.
+    }
+    EXPECT_EQ(running_job_threads(), 0u);
+}
+
+}  // namespace
+}  // namespace kestavo::testing
