@@ -47,6 +47,8 @@ const Item kItems[] = {
     {'r', "river, 400 iterations", kStreetRiver,
      {"Ts9d4h2c7s", "AhKsQd7s3c", "7c7d2h2sAd", "Jh8h3hQc4h", "Kc6d5c9hTd"}},
     {'s', "abandoned flop job: time from the receiver's drop to the job's end", kStreetFlop, {"Ts9d4h"}},
+    {'p', "five flop questions skipped 600 ms apart: time until every job ended", kStreetFlop,
+     {"Ts9d4h", "AhKsQd", "7c7d2h", "Jh8h3h", "Kc6d5c"}},
 };
 
 // The job's own steps, timed one by one (the same calls as run_trainer_job).
@@ -128,7 +130,32 @@ int run_stop(const Item& item) {
     return 0;
 }
 
-int run_item(const Item& item) { return item.id == 's' ? run_stop(item) : run_street(item); }
+// "Question suivante" clicked again and again on flop questions: each new
+// question drops the previous one's job.
+int run_skips(const Item& item) {
+    fmt::print("({}) {}\n", item.id, item.title);
+    const auto start = Clock::now();
+    {
+        std::optional<Receiver<double>> current;
+        for (const char* text : item.boards) {
+            current.reset();
+            current.emplace(launch_trainer_job(TrainerJobInput{*parse_board(text), kStreetFlop, *parse_hand_class("AKs")}));
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        }
+    }
+    const auto dropped = Clock::now();
+    if (!wait_for_job_threads(std::chrono::seconds(120))) return 1;
+    fmt::print("    all dropped {:.0f} ms after the first start; every job ended {:.1f} ms later\n",
+               ms_between(start, dropped), ms_between(dropped, Clock::now()));
+    std::fflush(stdout);
+    return 0;
+}
+
+int run_item(const Item& item) {
+    if (item.id == 's') return run_stop(item);
+    if (item.id == 'p') return run_skips(item);
+    return run_street(item);
+}
 
 }  // namespace
 

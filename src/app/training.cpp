@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <mutex>
 #include <variant>
 #include <vector>
 
@@ -125,6 +126,15 @@ bool draw_postflop_question(TrainerQuestion& q, Rng& rng) {
 
 bool stop_asked(const StopRequested& stop) { return stop && stop(); }
 
+// One trainer solve at a time. A flop solver takes a while to build (and
+// hundreds of megabytes) with no stop check inside: questions skipped one
+// after another would otherwise hold several of them at once. An abandoned
+// job that gets its turn stops at its first check.
+std::mutex& trainer_solve_turn() {
+    static std::mutex turn;
+    return turn;
+}
+
 // Writes a crash record without throwing.
 void log_fault(std::string message) {
     try {
@@ -137,6 +147,7 @@ void log_fault(std::string message) {
 // record, as the window's notice promises.
 double trainer_value(const TrainerJobInput& input, const StopRequested& stop) {
     try {
+        const std::lock_guard turn(trainer_solve_turn());
         const std::optional<double> value = run_trainer_job(input, stop);
         // Stopped: the receiver is gone and nobody reads this.
         if (!value) return kNaN;
