@@ -53,7 +53,7 @@ const Item kItems[] = {
 
 // The job's own steps, timed one by one (the same calls as run_trainer_job).
 int run_street(const Item& item) {
-    const auto [oop, ip] = trainer_default_ranges();
+    const auto& [oop, ip] = trainer_default_ranges();
     const bool grouping = is_suit_symmetric(oop) && is_suit_symmetric(ip);
     fmt::print("({}) {}, {} pool threads\n", item.id, item.title, pool_thread_count());
     double total_ms = 0;

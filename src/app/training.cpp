@@ -198,8 +198,8 @@ bool postflop_class_is_live(const RangeWeights& oop, const Board& board, const H
     });
 }
 
-std::pair<RangeWeights, RangeWeights> trainer_default_ranges() {
-    // Parsed once for the process (thread-safe), then copied.
+const std::pair<RangeWeights, RangeWeights>& trainer_default_ranges() {
+    // Parsed once for the process (thread-safe initialisation).
     static const std::pair<RangeWeights, RangeWeights> ranges = [] {
         const auto oop = parse_range(kTrainerOopRange);
         if (!oop) fault("range OOP trainer valide");
@@ -411,7 +411,7 @@ TrainerJobInput make_trainer_job_input(const TrainerQuestion& q) {
 }
 
 std::optional<double> run_trainer_job(const TrainerJobInput& input, const StopRequested& stop) {
-    const auto [oop, ip] = trainer_default_ranges();
+    const auto& [oop, ip] = trainer_default_ranges();
     // Both fixed ranges are unchanged by any suit relabelling, so the trees
     // may deal one card per group of equivalent cards.
     const bool grouping = is_suit_symmetric(oop) && is_suit_symmetric(ip);

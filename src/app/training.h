@@ -107,8 +107,8 @@ struct TrainingState {
 
 // ---- Questions -------------------------------------------------------------------
 
-// The fixed ranges of every postflop question, OOP then IP.
-std::pair<RangeWeights, RangeWeights> trainer_default_ranges();
+// The fixed ranges of every postflop question, OOP then IP (parsed once).
+const std::pair<RangeWeights, RangeWeights>& trainer_default_ranges();
 
 // The share of a class's combos that a chart holds (any weight above 0
 // counts in full): what a chart question's right answer rests on.

@@ -23,6 +23,7 @@
 #include "app/strategy_matrices.h"
 #include "core/fault.h"
 #include "engine/cfr.h"
+#include "engine/suits.h"
 #include "engine/tree.h"
 #include "scratch.h"
 
@@ -218,6 +219,16 @@ TEST(TrainingGenerator, AForcedSeatWithoutAJamChartLeavesNothingToAnswer) {
     EXPECT_FALSE(q.unavailable);
     EXPECT_EQ(q.drawn_position, Position::Co);
     EXPECT_TRUE(answerable(q));
+}
+
+TEST(TrainingGenerator, TheFixedPostflopRanges) {
+    const auto& [oop, ip] = trainer_default_ranges();
+    EXPECT_EQ(oop, *parse_range("22+,A2s+,K8s+,Q9s+,J9s+,T8s+,97s+,86s+,76s,65s,A8o+,KTo+,QTo+,JTo"));
+    EXPECT_EQ(ip, *parse_range("22+,A2s+,K9s+,Q9s+,J9s+,T9s,98s,87s,76s,A9o+,KJo+,QJo"));
+    // The trainer's trees group equivalent cards, which is exact only for
+    // ranges that no suit relabelling changes.
+    EXPECT_TRUE(is_suit_symmetric(oop));
+    EXPECT_TRUE(is_suit_symmetric(ip));
 }
 
 TEST(TrainingGenerator, PostflopClassesNeedAnOopComboOffTheBoard) {
