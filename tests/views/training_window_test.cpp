@@ -234,11 +234,11 @@ TEST(TrainingWindow, SwitchingFromPostflopToPushFoldMidSolve) {
     ASSERT_TRUE(t.ui.click("Spots aléatoires"));
     ASSERT_TRUE(t.ui.click("Postflop"));
     t.settle();
-    ASSERT_TRUE(t.ui.click("Flop"));
+    ASSERT_TRUE(t.ui.click("Turn"));
     t.settle();
     EXPECT_TRUE(t.shows("Calcul de la stratégie du solveur…"));
-    EXPECT_TRUE(t.shows("Tu es OOP au Flop."));
-    ASSERT_TRUE(t.app.trainer_receiver) << "the flop solve runs";
+    EXPECT_TRUE(t.shows("Tu es OOP au Turn."));
+    ASSERT_TRUE(t.app.trainer_receiver) << "the turn solve runs";
 
     ASSERT_TRUE(t.ui.click("Push/Fold"));
     EXPECT_FALSE(t.app.trainer_receiver) << "its solve is dropped";
