@@ -1,7 +1,6 @@
 #include "views/main_window.h"
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -127,8 +126,10 @@ bool floating_window(const WindowLook& look, Body&& body) {
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings;
     if (!look.resizable) flags |= ImGuiWindowFlags_NoResize;
     if (!look.collapsible) flags |= ImGuiWindowFlags_NoCollapse;
-    // Without a height the window follows its contents.
-    if (look.height <= 0) flags |= ImGuiWindowFlags_AlwaysAutoResize;
+    // Without a height the window follows its contents. Its size is rounded
+    // down to whole pixels under a title bar of a fractional height, which
+    // would leave half a pixel short and show a needless scrollbar.
+    if (look.height <= 0) flags |= ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoScrollbar;
     if (look.height <= 0 && look.width > 0) {
         ImGui::SetNextWindowSizeConstraints(ImVec2(px(look.width), 0), ImVec2(look.resizable ? FLT_MAX : px(look.width), FLT_MAX));
     }
@@ -137,14 +138,11 @@ bool floating_window(const WindowLook& look, Body&& body) {
     return open;
 }
 
-// Makes the current auto-sized window at least `points` wide without adding
-// an item (and so without space below the last one).
-void hold_auto_width(float points) {
-    ImGuiWindow* w = ImGui::GetCurrentWindow();
-    w->DC.CursorMaxPos.x = std::max(w->DC.CursorMaxPos.x, w->Pos.x + px(points) - w->WindowPadding.x);
-}
-
-constexpr float kTrainingWidth = 420;
+// The tournament window opens wide enough for its one-line summary in the
+// interface's fonts, and as tall as the program's window leaves below the
+// bars; its contents scroll.
+constexpr float kTournamentWidth = 410;
+constexpr float kTournamentHeight = 740;
 
 std::string_view range_builder_title(std::uint8_t target) {
     return target == 0 ? "🎨  Constructeur visuel — Range OOP" : "🎨  Constructeur visuel — Range IP / adversaire";
@@ -188,20 +186,16 @@ void update_frame(AppState& app, FrameContext& ctx) {
         });
     };
     host.tournament_window = [](AppState& a) {
-        return floating_window({kTournamentTitle, 330, 0, true, true, Placement::Right}, [&] { show_tournament_config_window(a); });
+        return floating_window({kTournamentTitle, kTournamentWidth, kTournamentHeight, true, true, Placement::Right},
+                               [&] { show_tournament_config_window(a); });
     };
     host.card_picker_window = [](AppState& a, const PickerSpec& spec, PickerReport& report) {
         show_modal_backdrop();
         return floating_window({spec.title, 680, 0, false, false, Placement::CentreEachTime}, [&] { show_card_picker_window(a, spec, report); });
     };
     host.training_window = [](AppState& a, TrainingReport& report) {
-        // Its width is held by its body (hold_auto_width), not by a size
-        // constraint: under a constraint ImGui 1.86 gives an auto-sized
-        // window a vertical scrollbar even when its contents fit.
-        return floating_window({kTrainingTitle, 0, 0, true, false, Placement::TopCentre}, [&] {
-            show_training_window(*a.training, report);
-            hold_auto_width(kTrainingWidth);
-        });
+        return floating_window({kTrainingTitle, 420, 0, true, false, Placement::TopCentre},
+                               [&] { show_training_window(*a.training, report); });
     };
     host.icm_window = [](AppState& a) { show_icm_calculator_window(a); };
     host.seats_window = [](AppState& a, SeatsReport& report) {
@@ -218,8 +212,8 @@ void update_frame(AppState& app, FrameContext& ctx) {
     host.scenario_name_window = [](AppState& a, ScenarioNameReport& report) {
         return floating_window({kScenarioNameTitle, 360, 0, false, false, Placement::CentreEachTime}, [&] { show_scenario_name_dialog(a, report); });
     };
-    host.preflop_sequence_window = [](AppState& a) {
-        return floating_window({kSequenceTitle, 560, 0, true, true}, [&] { show_preflop_sequence_window(a); });
+    host.preflop_sequence_window = [](AppState& a, PreflopSequenceReport& report) {
+        return floating_window({kSequenceTitle, 620, 0, false, true}, [&] { show_preflop_sequence_window(a, report); });
     };
     host.help_window = [](AppState& a, HelpReport& report) {
         return floating_window({kHelpTitle, 820, 540, true, false}, [&] { show_help_window(a, report); });

@@ -606,8 +606,8 @@ TEST_F(TrainerJobFaults, ARefusedThreadIsAFailedQuestion) {
 
 // ---- In the frame ----------------------------------------------------------------
 
-// A frame with empty panels and windows; the training window reports what
-// the test scripts.
+// A frame with empty panels and only the training window open, which
+// reports what the test scripts.
 struct FakeFrame {
     std::vector<std::chrono::milliseconds> repaints;
     TrainingReport report;
@@ -622,19 +622,12 @@ struct FakeFrame {
         h.keyboard_focused = [] { return false; };
         h.consume_key = [this](ShortcutKey k) { return k == ShortcutKey::Escape && std::exchange(escape, false); };
         h.header_panel = h.spot_bar_panel = h.central_panel = [](AppState&) {};
-        h.settings_window = h.tournament_window = h.preflop_sequence_window = [](AppState&) { return true; };
-        h.card_picker_window = [](AppState&, const PickerSpec&, PickerReport&) { return true; };
         h.training_window = [this](AppState&, TrainingReport& r) {
             ++training_frames;
             r = std::exchange(report, TrainingReport{});
             return !close;
         };
-        h.icm_window = [](AppState&) {};
-        h.seats_window = [](AppState&, SeatsReport&) { return true; };
-        h.range_builder_window = [](AppState&, RangeBuilderReport&) { return true; };
-        h.scenario_library_window = [](AppState&, LibraryReport&) { return true; };
-        h.scenario_name_window = [](AppState&, ScenarioNameReport&) { return true; };
-        h.help_window = [](AppState&, HelpReport&) { return true; };
+        // The other windows stay closed and are never drawn.
         return h;
     }
     bool asked_trainer_repaint() const {
