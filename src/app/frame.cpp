@@ -2,6 +2,7 @@
 
 #include "app/analysis.h"
 #include "app/analysis_job.h"
+#include "app/icm_calculator.h"
 
 namespace kestavo {
 
@@ -128,9 +129,10 @@ void run_windows(AppState& app, const FrameHost& host) {
 
 void run_frame(AppState& app, const FrameHost& host) {
     if (poll_analysis(app)) host.request_repaint_after(kAnalysisPollDelay);
-    // The tools' job polls and the trainer start come here, in this order:
-    // heads-up Nash, multi-way Nash, trainer.
-
+    // The tools' job polls, in this order: heads-up Nash, multi-way Nash,
+    // trainer; then the trainer's start.
+    if (poll_nash_headsup(app)) host.request_repaint_after(kNashPollDelay);
+    if (poll_nash_multiway(app)) host.request_repaint_after(kNashPollDelay);
     // The trainer: its value, then a solve for a postflop question that has
     // none yet (only once the previous one is collected).
     if (poll_trainer(app)) host.request_repaint_after(kTrainerPollDelay);
@@ -145,6 +147,7 @@ void run_frame(AppState& app, const FrameHost& host) {
     // A job started during this frame (auto-solve, Enter, a button, a
     // loaded scenario) is polled from the next frame on.
     if (app.analysis_receiver) host.request_repaint_after(kAnalysisPollDelay);
+    if (app.nash_headsup_receiver || app.nash_multiway_receiver) host.request_repaint_after(kNashPollDelay);
     // A question drawn after the training window gets its solve next frame.
     if (app.trainer_receiver || trainer_job_wanted(app)) host.request_repaint_after(kTrainerPollDelay);
 }
