@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "ui/emoji.h"
 #include "ui/widgets.h"
 #include "views/toolbar_actions.h"
@@ -47,10 +49,11 @@ void show_logo() {
     hspace(14);
 }
 
-void show_mode_tab(AppState& app, const ModeTab& tab) {
+// `padding`: what the tab adds to its label's width, in pixels.
+void show_mode_tab(AppState& app, const ModeTab& tab, float padding) {
     const ImVec2 label = text_size(tab.label, 15.0f);
     ImGui::PushID(static_cast<int>(tab.mode));
-    const bool clicked = ImGui::InvisibleButton("tab", ImVec2(label.x + px(28), px(34)));
+    const bool clicked = ImGui::InvisibleButton("tab", ImVec2(label.x + padding, px(34)));
     ImGui::PopID();
     const bool hovered = ImGui::IsItemHovered();
     const bool selected = app.spot.mode == tab.mode;
@@ -75,17 +78,30 @@ float icon_button_width(std::string_view glyph) {
     return text_size(glyph, 17.0f).x + ImGui::GetStyle().FramePadding.x * 2.0f;
 }
 
+float toolbar_width() {
+    float total = 0;
+    for (const ToolbarButton& b : kToolbar) total += icon_button_width(b.glyph);
+    return total + ImGui::GetStyle().ItemSpacing.x * static_cast<float>(std::size(kToolbar) - 1);
+}
+
+// Each tab is its label plus 28 points. A window too narrow for the whole
+// row (its smallest sizes, in wide fonts) narrows that margin, down to 8
+// points, rather than let the tabs run under the toolbar's buttons.
+float tab_padding() {
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    float labels = 0;
+    for (const ModeTab& tab : kModeTabs) labels += text_size(tab.label, 15.0f).x;
+    const float tabs = static_cast<float>(kModeTabs.size());
+    const float room = ImGui::GetWindowContentRegionMax().x - ImGui::GetCursorPosX() - toolbar_width() - spacing * tabs;
+    return std::clamp((room - labels) / tabs, px(8), px(28));
+}
+
 }  // namespace
 
 void show_toolbar(AppState& app) {
     // Laid out from the right edge leftwards: the first button of the list
     // stands at the right edge.
-    const float spacing = ImGui::GetStyle().ItemSpacing.x;
-    float total = 0;
-    for (const ToolbarButton& b : kToolbar) total += icon_button_width(b.glyph);
-    total += spacing * static_cast<float>(std::size(kToolbar) - 1);
-    const float right = ImGui::GetWindowContentRegionMax().x;
-    const float x = std::max(ImGui::GetCursorPosX(), right - total);
+    const float x = ImGui::GetWindowContentRegionMax().x - toolbar_width();
     // Centred on the 34-point tabs.
     const float row_y = ImGui::GetCursorPosY();
     const float button_h = ImGui::GetFontSize() * 17.0f / kBodyPt + ImGui::GetStyle().FramePadding.y * 2.0f;
@@ -112,8 +128,9 @@ void show_toolbar(AppState& app) {
 void show_header_bar(AppState& app) {
     show_logo();
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(px(4), ImGui::GetStyle().ItemSpacing.y));
+    const float padding = tab_padding();
     for (const ModeTab& tab : kModeTabs) {
-        show_mode_tab(app, tab);
+        show_mode_tab(app, tab, padding);
         ImGui::SameLine();
     }
     show_toolbar(app);

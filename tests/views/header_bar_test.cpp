@@ -86,6 +86,39 @@ TEST_F(HeaderFixture, ToolbarOpensAndToggles) {
     EXPECT_TRUE(app.icm_open);
 }
 
+TEST(HeaderBar, AtTheSmallestWindowEveryTabAndButtonStaysInReach) {
+    HeadlessUi ui;
+    AppState app;
+    install_theme(1.0f);
+    ui.set_body([&](FrameContext&) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(900, 120));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16, 11));
+        ImGui::Begin("##header", nullptr, ImGuiWindowFlags_NoDecoration);
+        ImGui::PopStyleVar();
+        show_header_panel(app);
+        ImGui::End();
+    });
+    ui.frame();
+    ui.frame();
+    // The first button stands at the right edge; the tabs end before the
+    // last one.
+    const auto help = ui.find_text("❓");
+    const auto dice = ui.find_text("🎲");
+    const auto river = ui.find_text("River");
+    ASSERT_TRUE(help && dice && river);
+    EXPECT_LE(help->max.x, 884.0f);
+    EXPECT_GT(help->max.x, 850.0f);
+    EXPECT_LT(river->max.x, dice->min.x);
+    ASSERT_TRUE(ui.click("🎓"));
+    EXPECT_TRUE(app.training);
+    ASSERT_TRUE(ui.click("❓"));
+    EXPECT_EQ(app.help_section, std::size_t{0});
+    ASSERT_TRUE(ui.click("River"));
+    ASSERT_TRUE(ui.click("Assistant"));
+    EXPECT_EQ(app.spot.mode, Mode::Assistant);
+}
+
 TEST(SharedWidgets, TileTitlesAreUpperCasedAndRangeStatusShows) {
     HeadlessUi ui;
     ui.set_body([](FrameContext&) {
