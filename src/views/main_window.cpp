@@ -1,6 +1,7 @@
 #include "views/main_window.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -117,23 +118,45 @@ void place_next_window(const WindowLook& look) {
     }
 }
 
+// Keeps a window that was shown in the last frame inside the program's
+// window: in a small program window (or after it shrank) a window hanging
+// past an edge would hide its lower buttons and its resize grip. Returns
+// whether its height had to be cut to the program window's.
+bool keep_on_screen(const char* name) {
+    const ImGuiWindow* w = ImGui::FindWindowByName(name);
+    if (w == nullptr || !w->WasActive) return false;
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    const ImVec2 size(std::min(w->Size.x, vp->Size.x), std::min(w->Size.y, vp->Size.y));
+    const ImVec2 pos(std::clamp(w->Pos.x, vp->Pos.x, vp->Pos.x + vp->Size.x - size.x),
+                     std::clamp(w->Pos.y, vp->Pos.y, vp->Pos.y + vp->Size.y - size.y));
+    if (pos.x != w->Pos.x || pos.y != w->Pos.y) ImGui::SetNextWindowPos(pos, ImGuiCond_Always);
+    return w->Size.y >= vp->Size.y;
+}
+
 // A floating window with a close button; returns the button's flag.
 template <class Body>
 bool floating_window(const WindowLook& look, Body&& body) {
     bool open = true;
+    const char* name = ui_text(look.title);
     place_next_window(look);
+    const bool cut = keep_on_screen(name);
     if (look.width > 0) ImGui::SetNextWindowSize(ImVec2(px(look.width), px(look.height)), ImGuiCond_FirstUseEver);
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings;
     if (!look.resizable) flags |= ImGuiWindowFlags_NoResize;
     if (!look.collapsible) flags |= ImGuiWindowFlags_NoCollapse;
     // Without a height the window follows its contents. Its size is rounded
     // down to whole pixels under a title bar of a fractional height, which
-    // would leave half a pixel short and show a needless scrollbar.
-    if (look.height <= 0) flags |= ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoScrollbar;
+    // would leave half a pixel short and show a needless scrollbar; only a
+    // window cut to the program window's height needs one.
+    if (look.height <= 0) flags |= ImGuiWindowFlags_AlwaysAutoResize | (cut ? 0 : ImGuiWindowFlags_NoScrollbar);
+    const float max_height = ImGui::GetMainViewport()->Size.y;
     if (look.height <= 0 && look.width > 0) {
-        ImGui::SetNextWindowSizeConstraints(ImVec2(px(look.width), 0), ImVec2(look.resizable ? FLT_MAX : px(look.width), FLT_MAX));
+        ImGui::SetNextWindowSizeConstraints(ImVec2(px(look.width), 0),
+                                            ImVec2(look.resizable ? FLT_MAX : px(look.width), max_height));
+    } else {
+        ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, max_height));
     }
-    if (ImGui::Begin(ui_text(look.title), &open, flags)) body();
+    if (ImGui::Begin(name, &open, flags)) body();
     ImGui::End();
     return open;
 }
