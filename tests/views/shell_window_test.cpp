@@ -95,6 +95,9 @@ TEST(RealWindowShell, ClosingDuringAFlopSolveExitsCleanly) {
         std::this_thread::sleep_for(20ms);
     }
     program.press_key(XK_1);  // Flop unifié
+    // Enter is handled before the digits within one frame: in the same
+    // frame it would start the River spot's short analysis instead.
+    std::this_thread::sleep_for(500ms);
     program.press_key(XK_Return);
     // The solve runs on its analysis thread when the window is closed.
     bool running = false;
