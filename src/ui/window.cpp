@@ -182,8 +182,9 @@ Window::~Window() {
 
 bool Window::close_requested() const { return glfwWindowShouldClose(window_) != 0; }
 
-bool Window::wait_for_frame() {
-    const auto wait = pacer_.wait_time(FramePacer::Clock::now());
+bool Window::wait_for_frame(std::optional<std::chrono::steady_clock::duration> max_wait) {
+    auto wait = pacer_.wait_time(FramePacer::Clock::now());
+    if (max_wait && (!wait || *wait > *max_wait)) wait = *max_wait;
     if (!wait) {
         glfwWaitEvents();
     } else if (*wait <= FramePacer::Clock::duration::zero()) {

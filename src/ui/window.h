@@ -6,6 +6,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ui/frame_pacer.h"
@@ -85,8 +86,9 @@ public:
     bool close_requested() const;
 
     // Waits for events (or not, as the pacer says) and gathers them; true
-    // when a frame must be drawn now.
-    bool wait_for_frame();
+    // when a frame must be drawn now. `max_wait` bounds the wait (a test
+    // driving the window gets control back even when nothing is due).
+    bool wait_for_frame(std::optional<std::chrono::steady_clock::duration> max_wait = std::nullopt);
 
     // Draws one frame into the back buffer: ImGui frame, body, render. The
     // caller then presents it (present()), after reading pixels if it wants.

@@ -180,12 +180,16 @@ void update_frame(AppState& app, FrameContext& ctx) {
     run_frame(app, host);
 }
 
-FrameBody create_app(CreationContext& creation) {
+void install_look(float content_scale) {
     FontSetup fonts;
-    fonts.content_scale = creation.content_scale;
+    fonts.content_scale = content_scale;
     fonts.system_font = choose_system_font(read_whole_file);
     install_fonts(*ImGui::GetIO().Fonts, fonts);
-    install_theme(creation.content_scale);
+    install_theme(content_scale);
+}
+
+FrameBody create_app(CreationContext& creation) {
+    install_look(creation.content_scale);
     auto app = std::make_shared<AppState>(make_app_state());
     return [app](FrameContext& ctx) { update_frame(*app, ctx); };
 }

@@ -14,6 +14,9 @@ namespace kestavo {
 // drops every job's receiver.
 FrameBody create_app(CreationContext& creation);
 
+// The interface's fonts and dark theme, for `content_scale` pixels per point.
+void install_look(float content_scale);
+
 // One frame of the interface for `app`.
 void update_frame(AppState& app, FrameContext& ctx);
 

@@ -155,7 +155,9 @@ std::optional<Rect> HeadlessUi::remembered(std::string_view name) const {
     return it->second;
 }
 
-std::optional<Rect> HeadlessUi::find_text(std::string_view label) const {
+std::optional<Rect> HeadlessUi::find_text(std::string_view label) const { return find_drawn_text(label); }
+
+std::optional<Rect> find_drawn_text(std::string_view label) {
     const std::u32string wanted = visible_chars(label);
     if (wanted.empty()) return std::nullopt;
     for (const auto& run : drawn_runs()) {

@@ -23,6 +23,11 @@ struct Rect {
     ImVec2 center() const { return ImVec2((min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f); }
 };
 
+// The rectangle of `label` as drawn in the current context's last rendered
+// frame (blanks ignored, the part after "##" never drawn); none when it was
+// not drawn. With several matches, the first drawn.
+std::optional<Rect> find_drawn_text(std::string_view label);
+
 class HeadlessUi {
 public:
     explicit HeadlessUi(ImVec2 display_size = ImVec2(1600, 900));
