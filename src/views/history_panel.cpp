@@ -11,6 +11,7 @@ namespace kestavo {
 void show_history_row(std::string_view time_text, std::string_view button_text, std::size_t index,
                       std::optional<std::size_t>& clicked) {
     ImGui::PushID(static_cast<int>(index));
+    ImGui::AlignTextToFramePadding();
     text_small(time_text, kHistoryTimeColour);
     ImGui::SameLine();
     if (plain_button(button_text)) clicked = index;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <string>
 
 #include "app/frame.h"
@@ -87,6 +88,12 @@ struct WindowLook {
     bool collapsible = true;
 };
 
+// The toolkit floors a fitted size after this call: with a title bar of a
+// fractional height (the body font is 13.5 points) that left the content half
+// a pixel short and showed a scrollbar for nothing. Rounding up first keeps
+// the whole content in view.
+void round_up_fitted_height(ImGuiSizeCallbackData* data) { data->DesiredSize.y = std::ceil(data->DesiredSize.y); }
+
 // A floating window with a close button; returns the button's flag.
 template <class Body>
 bool floating_window(const WindowLook& look, Body&& body) {
@@ -98,7 +105,8 @@ bool floating_window(const WindowLook& look, Body&& body) {
     // Without a height the window follows its contents.
     if (look.height <= 0) flags |= ImGuiWindowFlags_AlwaysAutoResize;
     if (look.height <= 0 && look.width > 0) {
-        ImGui::SetNextWindowSizeConstraints(ImVec2(px(look.width), 0), ImVec2(look.resizable ? FLT_MAX : px(look.width), FLT_MAX));
+        ImGui::SetNextWindowSizeConstraints(ImVec2(px(look.width), 0), ImVec2(look.resizable ? FLT_MAX : px(look.width), FLT_MAX),
+                                            round_up_fitted_height);
     }
     if (ImGui::Begin(ui_text(look.title), &open, flags)) body();
     ImGui::End();

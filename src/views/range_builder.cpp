@@ -53,6 +53,7 @@ void show_grid_cell(std::size_t row, std::size_t col, std::set<HandClass>& selec
 }  // namespace
 
 void show_range_builder_presets(std::set<HandClass>& selected) {
+    ImGui::AlignTextToFramePadding();
     text_strong("Préremplir : ", UiPalette::text_bright);
     for (const RangeBuilderPreset& p : range_builder_presets()) {
         ImGui::SameLine();

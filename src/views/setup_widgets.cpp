@@ -1,5 +1,7 @@
 #include "views/setup_widgets.h"
 
+#include <imgui_internal.h>
+
 #include "ui/emoji.h"
 
 namespace kestavo {
@@ -39,6 +41,21 @@ void tooltip_on_group_hover(std::string_view s) {
         ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
         ImGui::SetTooltip("%s", ui_text(s));
     }
+}
+
+void same_line_top(float spacing) {
+    ImGui::SameLine(0.0f, spacing);
+    ImGui::GetCurrentWindow()->DC.CurrLineTextBaseOffset = 0.0f;
+}
+
+void same_line_if_fits(float width) {
+    const float x_after = ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x;
+    const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    if (x_after + width <= right) ImGui::SameLine();
+}
+
+float plain_button_width(std::string_view label, float pt) {
+    return text_size(label, pt).x + ImGui::GetStyle().FramePadding.x * 2.0f;
 }
 
 void strong_label(std::string_view s, std::string_view hover) {

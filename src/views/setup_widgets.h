@@ -28,6 +28,18 @@ bool begin_fixed_combo(const char* id, std::string_view preview, float width,
 // even while one of its children holds the pointer.
 void tooltip_on_group_hover(std::string_view s);
 
+// Continues the line with the next item's top at the line's top: the
+// toolkit would otherwise push a text down to the baseline of a field drawn
+// before it on the line.
+void same_line_top(float spacing = -1.0f);
+
+// Continues the line when an item `width` pixels wide still fits in the
+// window, else starts a new line.
+void same_line_if_fits(float width);
+
+// The width of a plain button with this label.
+float plain_button_width(std::string_view label, float pt = kButtonPt);
+
 // A strong label, then its hover text.
 void strong_label(std::string_view s, std::string_view hover = {});
 

@@ -1,6 +1,7 @@
 #include "views/spot_bar.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/analysis_job.h"
 #include "app/spot_bar.h"
@@ -47,6 +48,9 @@ public:
             return !separator;
         }
         ImGui::SameLine();
+        // Cards stand top-aligned: the toolkit would push a card's title down
+        // to the text baseline of the field ending the card before it.
+        ImGui::GetCurrentWindow()->DC.CurrLineTextBaseOffset = 0.0f;
         if (ImGui::GetCursorScreenPos().x + width <= right_) return true;
         if (separator) return false;
         ImGui::NewLine();

@@ -39,7 +39,7 @@ void two_columns(Left&& left, Right&& right, float gap = 10) {
     ImGui::BeginGroup();
     left();
     ImGui::EndGroup();
-    ImGui::SameLine(0.0f, px(gap));
+    same_line_top(px(gap));
     ImGui::BeginGroup();
     right();
     ImGui::EndGroup();
@@ -132,7 +132,7 @@ void show_assistant_form(AppState& app) {
 
 void show_oop_range_buttons(AppState& app) {
     if (plain_button("🎨  Construire OOP visuellement")) open_range_builder_on(app, 0);
-    ImGui::SameLine();
+    same_line_if_fits(plain_button_width("🃏  Ma main exacte"));
     if (plain_button("🃏  Ma main exacte")) open_card_picker(app, PickerTarget::ExactHandOop);
     tooltip_on_hover("Remplace la range OOP par 2 cartes precises (ta main)");
 }

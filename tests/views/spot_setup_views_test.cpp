@@ -18,6 +18,8 @@
 #include "app/spot_bar.h"
 #include "harness.h"
 #include "ui/emoji.h"
+#include "core/fault.h"
+#include "views/card_picker.h"
 #include "views/file_buttons.h"
 #include "views/main_window.h"
 
@@ -102,6 +104,17 @@ TEST_F(SetupViews, AssistantBarShowsItsCardsAndAnUnreadableBoardOpensAnEmptyPick
     EXPECT_EQ(app.spot.board, "");
 }
 
+TEST_F(SetupViews, ANarrowWindowWrapsTheBarOntoASecondLine) {
+    ImGui::GetIO().DisplaySize = ImVec2(700, 900);
+    frames(3);
+    const Rect board = text_rect("BOARD");
+    const Rect solve = text_rect("RÉSOUDRE");
+    EXPECT_GT(solve.min.y, board.max.y + 40);  // below the card slots
+    EXPECT_LT(solve.max.x, 700.0f);
+    const Rect blinds = text_rect("BLINDS");
+    EXPECT_LT(blinds.max.x, 700.0f);
+}
+
 TEST_F(SetupViews, PreflopMovesASeatTheTableLacksToItsLastSeat) {
     set_mode(app.spot, Mode::Preflop);
     app.spot.oop_position = Position::Hj;
@@ -135,6 +148,26 @@ TEST_F(SetupViews, RiverBoardInThePickerDeselectPickAndValidate) {
     ASSERT_TRUE(ui.click("✓  Valider"));
     EXPECT_FALSE(app.picker_selection);
     EXPECT_EQ(app.spot.board, "AhKsQd2c9s");
+}
+
+TEST(CardPickerBody, DrawnWithoutASelectionIsAFault) {
+    HeadlessUi ui;
+    AppState app;
+    std::string message;
+    ui.set_body([&](FrameContext&) {
+        ImGui::Begin("picker");
+        const FaultHook previous = install_fault_hook({});
+        try {
+            PickerReport report;
+            show_card_picker_window(app, picker_spec(PickerTarget::BoardText, app.spot), report);
+        } catch (const Fault& f) {
+            message = f.message;
+        }
+        install_fault_hook(previous);
+        ImGui::End();
+    });
+    ui.frame();
+    EXPECT_EQ(message, "ouvert plus haut");
 }
 
 TEST_F(SetupViews, BoardCardsAreGreyedInTheHandPicker) {
