@@ -19,9 +19,15 @@ void run_auto_solve(AppState& app, const FrameHost& host) {
     if (valid && signature != app.last_launched_signature && signature != app.last_seen_signature) {
         app.last_seen_signature = signature;
         app.auto_solve_deadline = host.now() + kAutoSolveDelay;
-        host.request_repaint_after(kAutoSolveDelay);
     }
-    if (!app.auto_solve_deadline || host.now() < *app.auto_solve_deadline) return;
+    if (!app.auto_solve_deadline) return;
+    if (const auto now = host.now(); now < *app.auto_solve_deadline) {
+        // Asked every frame while waiting: the repaint asked for an earlier
+        // edit's deadline may be the one that drew this frame, and without a
+        // new one the pending analysis would wait for the next input.
+        host.request_repaint_after(std::chrono::ceil<std::chrono::milliseconds>(*app.auto_solve_deadline - now));
+        return;
+    }
     if (!valid) {
         app.auto_solve_deadline.reset();
     } else if (app.analysis_busy) {
