@@ -21,10 +21,11 @@ void run_auto_solve(AppState& app, const FrameHost& host) {
         app.auto_solve_deadline = host.now() + kAutoSolveDelay;
     }
     if (!app.auto_solve_deadline) return;
-    if (const auto now = host.now(); now < *app.auto_solve_deadline) {
-        // Asked every frame while waiting: the repaint asked for an earlier
-        // edit's deadline may be the one that drew this frame, and without a
-        // new one the pending analysis would wait for the next input.
+    const FrameClock::time_point now = host.now();
+    if (now < *app.auto_solve_deadline) {
+        // An earlier repaint request (a previous keystroke's) may fall due
+        // first and be spent: ask again for this deadline, or it would wait
+        // for the next input.
         host.request_repaint_after(std::chrono::ceil<std::chrono::milliseconds>(*app.auto_solve_deadline - now));
         return;
     }

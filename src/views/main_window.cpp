@@ -80,12 +80,19 @@ void central_panel(PanelLayout& layout, AppState& app) {
     ImGui::End();
 }
 
+// Where a window first appears: the dialogs that take the user's whole
+// attention in the middle, every time they open; the settings at the left
+// and the tournament configuration at the right, below the two bars, and
+// the other tools in the middle the first time.
+enum class Placement { Centre, CentreEachTime, Left, Right };
+
 struct WindowLook {
     std::string_view title;
     float width = 0;   // points; 0: the toolkit's
     float height = 0;  // points; 0: as tall as its contents
     bool resizable = true;
     bool collapsible = true;
+    Placement placement = Placement::Centre;
 };
 
 // The toolkit floors a fitted size after this call: with a title bar of a
@@ -94,10 +101,30 @@ struct WindowLook {
 // the whole content in view.
 void round_up_fitted_height(ImGuiSizeCallbackData* data) { data->DesiredSize.y = std::ceil(data->DesiredSize.y); }
 
+void place_next_window(const WindowLook& look) {
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    const float top = vp->Pos.y + px(130);
+    switch (look.placement) {
+        case Placement::Centre:
+        case Placement::CentreEachTime:
+            ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y * 0.5f),
+                                    look.placement == Placement::Centre ? ImGuiCond_FirstUseEver : ImGuiCond_Appearing,
+                                    ImVec2(0.5f, 0.5f));
+            break;
+        case Placement::Left:
+            ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + px(16), top), ImGuiCond_FirstUseEver);
+            break;
+        case Placement::Right:
+            ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x - px(16), top), ImGuiCond_FirstUseEver, ImVec2(1.0f, 0.0f));
+            break;
+    }
+}
+
 // A floating window with a close button; returns the button's flag.
 template <class Body>
 bool floating_window(const WindowLook& look, Body&& body) {
     bool open = true;
+    place_next_window(look);
     if (look.width > 0) ImGui::SetNextWindowSize(ImVec2(px(look.width), px(look.height)), ImGuiCond_FirstUseEver);
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings;
     if (!look.resizable) flags |= ImGuiWindowFlags_NoResize;
@@ -148,18 +175,18 @@ void update_frame(AppState& app, FrameContext& ctx) {
     host.central_panel = [&layout](AppState& a) { central_panel(layout, a); };
 
     host.settings_window = [](AppState& a) {
-        return floating_window({kSettingsTitle, 390, 640, true, true}, [&] {
+        return floating_window({kSettingsTitle, 390, 640, true, true, Placement::Left}, [&] {
             ImGui::BeginChild("##settings_scroll", ImVec2(0, 0), false);
             show_settings_window(a);
             ImGui::EndChild();
         });
     };
     host.tournament_window = [](AppState& a) {
-        return floating_window({kTournamentTitle, 330, 0, true, true}, [&] { show_tournament_config_window(a); });
+        return floating_window({kTournamentTitle, 330, 0, true, true, Placement::Right}, [&] { show_tournament_config_window(a); });
     };
     host.card_picker_window = [](AppState& a, const PickerSpec& spec, PickerReport& report) {
         show_modal_backdrop();
-        return floating_window({spec.title, 680, 0, false, false}, [&] { show_card_picker_window(a, spec, report); });
+        return floating_window({spec.title, 680, 0, false, false, Placement::CentreEachTime}, [&] { show_card_picker_window(a, spec, report); });
     };
     host.training_window = [](AppState& a) {
         return floating_window({kTrainingTitle, 420, 0, true, false}, [&] { show_training_window(a); });
@@ -170,14 +197,14 @@ void update_frame(AppState& app, FrameContext& ctx) {
     };
     host.range_builder_window = [](AppState& a, RangeBuilderReport& report) {
         show_modal_backdrop();
-        return floating_window({range_builder_title(a.range_builder.target), 720, 0, false, false},
+        return floating_window({range_builder_title(a.range_builder.target), 720, 0, false, false, Placement::CentreEachTime},
                                [&] { show_range_builder_window(a, report); });
     };
     host.scenario_library_window = [](AppState& a, LibraryReport& report) {
         return floating_window({kLibraryTitle, 720, 560, true, false}, [&] { show_scenario_library_window(a, report); });
     };
     host.scenario_name_window = [](AppState& a, ScenarioNameReport& report) {
-        return floating_window({kScenarioNameTitle, 360, 0, false, false}, [&] { show_scenario_name_dialog(a, report); });
+        return floating_window({kScenarioNameTitle, 360, 0, false, false, Placement::CentreEachTime}, [&] { show_scenario_name_dialog(a, report); });
     };
     host.preflop_sequence_window = [](AppState& a) {
         return floating_window({kSequenceTitle, 560, 0, true, true}, [&] { show_preflop_sequence_window(a); });

@@ -33,7 +33,9 @@ TEST(PushFoldCharts, BandsFollowTheStack) {
     for (const Case& c : cases) {
         const auto got = pushfold_jam_range(c.bb, c.pos);
         ASSERT_EQ(got.has_value(), c.starts.has_value()) << c.bb << " " << position_label(c.pos);
-        if (got) EXPECT_TRUE(got->starts_with(*c.starts)) << *got;
+        if (got) {
+            EXPECT_TRUE(got->starts_with(*c.starts)) << *got;
+        }
     }
 }
 

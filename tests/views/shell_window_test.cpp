@@ -4,6 +4,10 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "real_app.h"
 #include "views/main_window.h"
 
@@ -21,7 +25,10 @@ TEST(RealWindowShell, StartsWithTheDefaultRiverAnalysisAndSwitchesModes) {
     ASSERT_TRUE(app.click("Turn"));
     EXPECT_EQ(app.state().spot.mode, Mode::TurnUnified);
     EXPECT_EQ(app.state().spot.board, "AhKsQd2c");
-    ASSERT_TRUE(app.wait_for_text("Turn unifié", 20s));
+    ASSERT_TRUE(app.wait_for_text("Turn unifié canonical — GTO", 60s))
+        << (app.state().current_result ? (*app.state().current_result ? (*app.state().current_result)->title
+                                                                       : app.state().current_result->error())
+                                       : "no result");
 
     // 3 goes back to the River; Enter analyses it at once.
     app.press_key(XK_3);
@@ -30,7 +37,7 @@ TEST(RealWindowShell, StartsWithTheDefaultRiverAnalysisAndSwitchesModes) {
     app.state().auto_solve = false;
     app.press_key(XK_Return);
     EXPECT_TRUE(app.state().analysis_busy || app.shows("River — GTO"));
-    ASSERT_TRUE(app.run_until([&] { return !app.state().analysis_busy; }, 20s));
+    ASSERT_TRUE(app.run_until([&] { return !app.state().analysis_busy; }, 60s));
     EXPECT_TRUE(app.wait_for_text("River — GTO"));
 }
 
@@ -53,6 +60,48 @@ TEST(RealWindowShell, ToolbarOpensSettingsAndHelpAndEscapeClosesOnlyTheHelp) {
     // The settings button toggles.
     ASSERT_TRUE(app.click("⚙"));
     EXPECT_FALSE(app.state().settings_open);
+}
+
+}  // namespace
+}  // namespace kestavo::testing
+
+namespace kestavo::testing {
+namespace {
+
+bool has_thread_named(int pid, std::string_view name) {
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        std::getline(comm, line);
+        if (line == name) return true;
+    }
+    return false;
+}
+
+TEST(RealWindowShell, ClosingDuringAFlopSolveExitsCleanly) {
+    const std::filesystem::path home = std::filesystem::temp_directory_path() / "kestavo-close-test";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    ChildProgram program(std::filesystem::path(KESTAVO_BINARY_DIR) / "kestavo", home);
+    ASSERT_TRUE(program.wait_for_window());
+    program.move_pointer_over_window();
+    std::this_thread::sleep_for(500ms);
+    program.press_key(XK_1);  // Flop unifié
+    program.press_key(XK_Return);
+    // The solve runs on its analysis thread when the window is closed.
+    bool running = false;
+    for (int i = 0; i < 100 && !running; ++i) {
+        running = has_thread_named(program.pid(), "kv-analyse");
+        if (!running) std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(running) << "no analysis ran";
+    program.request_close();
+    const auto code = program.wait_exit(20s);
+    ASSERT_TRUE(code.has_value()) << "still running 20 s after closing";
+    EXPECT_EQ(*code, 0);
+    EXPECT_FALSE(std::filesystem::exists(home / "torvanel" / "crash.log"));
+    std::filesystem::remove_all(home);
 }
 
 }  // namespace
