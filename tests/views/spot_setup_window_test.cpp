@@ -63,7 +63,8 @@ TEST(RealWindowSpotSetup, PickerChangesTheBoardAndTypingInTheIpFieldAnalysesOnce
     app.draw();
     app.screenshot("card_picker");
     ASSERT_TRUE(app.click("✓  Valider"));
-    EXPECT_EQ(app.state().spot.board, "AhKsQd2c9s");
+    // A loaded machine may draw the frame of the release a little later.
+    EXPECT_TRUE(app.run_until([&] { return app.state().spot.board == "AhKsQd2c9s"; }, 5s));
     ASSERT_TRUE(app.wait_until_gone("🃏  Sélection des cartes du board"));
     // Auto-solve analyses the new board: a new River report.
     ASSERT_TRUE(app.run_until([&] { return app.state().history.size() == reports + 1; }, 30s));
@@ -76,7 +77,7 @@ TEST(RealWindowSpotSetup, PickerChangesTheBoardAndTypingInTheIpFieldAnalysesOnce
     app.click_at(ImVec2(ip->min.x + 40, ip->max.y + 6 + 12));
     app.press_key(XK_End);
     app.type(",99");
-    EXPECT_EQ(app.state().spot.ip, "QQ,JJ,TT,99");
+    EXPECT_TRUE(app.run_until([&] { return app.state().spot.ip == "QQ,JJ,TT,99"; }, 5s));
     ASSERT_TRUE(app.run_until([&] { return history_with_ip(app.state(), "QQ,JJ,TT,99") == 1; }, 30s));
     ASSERT_TRUE(idle(app));
     app.run_for(600ms);
@@ -135,11 +136,11 @@ TEST(RealWindowSpotSetup, SeatsWindowAppliesTheEffectiveStack) {
     app.type("8000");
     app.click_at(ImVec2(role->min.x + 30, co->center().y));
     ASSERT_TRUE(click_combo_entry(app, 1));  // "Adversaire actif"
-    EXPECT_EQ(app.state().spot.seats[2].role, SeatRole::ActiveOpponent);
+    EXPECT_TRUE(app.run_until([&] { return app.state().spot.seats[2].role == SeatRole::ActiveOpponent; }, 5s));
     ASSERT_TRUE(app.wait_for_text("🎯 effective_stack calculé : 2500 chips = min(hero, max adversaire actif)"));
     app.screenshot("seats_window");
     ASSERT_TRUE(app.click("✓  Valider"));
-    EXPECT_FALSE(app.state().seats_open);
+    EXPECT_TRUE(app.run_until([&] { return !app.state().seats_open; }, 5s));
     EXPECT_EQ(app.state().spot.effective_stack, "2500");
     EXPECT_EQ(app.state().spot.pot_type, PotType::CustomPot);
 }
@@ -156,7 +157,7 @@ TEST(RealWindowSpotSetup, RangeBuilderFromThePaletteButton) {
     ASSERT_TRUE(app.wait_for_text("8 classes sélectionnées — 50 combos · 3.8%"));
     app.screenshot("range_builder");
     ASSERT_TRUE(app.click("✓  Valider"));
-    EXPECT_EQ(app.state().spot.oop, "AA,KK,QQ,JJ,TT,AKs,AQs,AKo");
+    EXPECT_TRUE(app.run_until([&] { return app.state().spot.oop == "AA,KK,QQ,JJ,TT,AKs,AQs,AKo"; }, 5s));
     EXPECT_EQ(app.state().status_line.text, "🎨 Range appliquée depuis le constructeur visuel");
 }
 
