@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/crash_log.h"
+#include "app/folders.h"
 #include "core/channel.h"
 #include "core/fault.h"
 #include "views/main_window.h"
@@ -12,6 +13,8 @@ int main() {
     // reported on standard error by the hook installed before it.
     kestavo::install_fault_hook(kestavo::stderr_fault_hook);
     kestavo::install_crash_log_hook();
+    // Leftovers of saves killed in an earlier run.
+    kestavo::sweep_stale_temporaries_at_startup();
     const int rc = kestavo::run_event_loop(kestavo::kestavo_window_options(), kestavo::create_app);
     // The state and every job's receiver are gone with the loop: abandoned
     // jobs stop at their next check. Wait for them before the process tears

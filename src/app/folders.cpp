@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/text_file.h"
+#include "core/file.h"
 #include "core/text.h"
 
 namespace kestavo {
@@ -42,8 +43,14 @@ std::filesystem::path home_dir() {
 
 std::filesystem::path app_dir() { return home_dir() / "torvanel"; }
 
+namespace {
+
+std::filesystem::path scenarios_path() { return app_dir() / "scenarios"; }
+
+}  // namespace
+
 std::filesystem::path scenarios_dir() {
-    std::filesystem::path dir = app_dir() / "scenarios";
+    std::filesystem::path dir = scenarios_path();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return dir;
@@ -77,6 +84,14 @@ std::vector<ScenarioFile> list_scenario_files() {
     std::stable_sort(files.begin(), files.end(),
                      [](const ScenarioFile& a, const ScenarioFile& b) { return a.name < b.name; });
     return files;
+}
+
+std::size_t sweep_stale_temporaries(const std::filesystem::path& folder) {
+    return remove_stale_temporaries(folder, kStaleTemporaryAge);
+}
+
+std::size_t sweep_stale_temporaries_at_startup() {
+    return sweep_stale_temporaries(cache_dir()) + sweep_stale_temporaries(scenarios_path());
 }
 
 }  // namespace kestavo

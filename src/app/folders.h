@@ -2,6 +2,8 @@
 // scenarios (scenarios/*.spot), the solve cache (cache/) and crash.log.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,5 +40,23 @@ struct ScenarioFile {
 // listing's order). Files that cannot be read, are too large or are not
 // UTF-8 are left out; a folder that cannot be listed gives an empty list.
 std::vector<ScenarioFile> list_scenario_files();
+
+// A save that is killed (crash, power cut, the program stopped from outside)
+// leaves its hidden temporary file behind. One older than this cannot belong
+// to a save still running: a save takes well under a second.
+inline constexpr std::chrono::hours kStaleTemporaryAge{1};
+
+// Removes the leftovers of killed saves in one folder: only files named as
+// write_file_replacing names its temporaries and older than
+// kStaleTemporaryAge. Returns how many went. Used at start-up and when the
+// cache is emptied.
+std::size_t sweep_stale_temporaries(const std::filesystem::path& folder);
+
+// At start-up, before anything is saved: the cache and scenarios folders of
+// the per-user folder (neither is created here). Spot files the user saves in
+// folders of their own choosing are not swept: the program keeps no list of
+// those folders, and it does not go through a user's folders unasked. Returns
+// how many files went.
+std::size_t sweep_stale_temporaries_at_startup();
 
 }  // namespace kestavo

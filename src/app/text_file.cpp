@@ -1,5 +1,6 @@
 #include "app/text_file.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -22,11 +23,14 @@ std::expected<std::string, std::string> read_text_file(const std::filesystem::pa
     const std::string too_big = "fichier trop volumineux (plus de 1 Mio)";
     if (static_cast<unsigned long long>(st.st_size) > kMaxTextFileBytes) return std::unexpected(too_big);
 
-    // The size may change while reading: read at most one byte past the limit.
+    // The size may change while reading: read at most one byte past the limit,
+    // into a buffer sized for the file as it was (one byte more shows its end)
+    // and grown only when it is longer now.
     std::string text;
-    text.resize(kMaxTextFileBytes + 1);
+    text.resize(static_cast<std::size_t>(st.st_size) + 1);
     std::size_t got = 0;
-    while (got < text.size()) {
+    while (got <= kMaxTextFileBytes) {
+        if (got == text.size()) text.resize(std::min(2 * text.size(), kMaxTextFileBytes + 1));
         const ssize_t n = ::read(file.fd, text.data() + got, text.size() - got);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN) continue;

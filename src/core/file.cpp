@@ -2,9 +2,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <climits>
+#include <ctime>
 #include <system_error>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,7 +34,75 @@ bool write_all(int fd, std::string_view bytes, int& err) {
 
 std::atomic<unsigned> g_temp_counter{0};
 
+// Flushes a folder's entries (a rename in it) to the disk. A folder that
+// cannot be opened for reading, or a file system that cannot flush folders
+// (EINVAL, ENOTSUP), gives no error: the file itself is already on the disk
+// and nothing more can be done. Any other failure is the disk's and is
+// reported.
+int sync_folder(const std::filesystem::path& folder) {
+    const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
+    UniqueFd fd{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (fd.fd < 0) return 0;
+    if (::fsync(fd.fd) != 0 && errno != EINVAL && errno != ENOTSUP) return errno;
+    return 0;
+}
+
+// Decimal digits as the writer prints them: no sign, no leading zero, within
+// the type.
+template <class T>
+bool is_printed_number(std::string_view digits, T max) {
+    if (digits.empty() || (digits.size() > 1 && digits[0] == '0')) return false;
+    for (char c : digits)
+        if (c < '0' || c > '9') return false;
+    unsigned long long v = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    return ec == std::errc{} && end == digits.data() + digits.size() && v <= static_cast<unsigned long long>(max);
+}
+
 }  // namespace
+
+std::string replacing_temporary_name(std::string_view target_name, long pid, unsigned serial) {
+    return fmt::format(".{}.{}-{}.tmp", target_name, pid, serial);
+}
+
+bool is_replacing_temporary_name(std::string_view name) {
+    constexpr std::string_view kSuffix = ".tmp";
+    if (name.size() < 1 + kSuffix.size() || name.front() != '.' || !name.ends_with(kSuffix)) return false;
+    std::string_view rest = name.substr(1, name.size() - 1 - kSuffix.size());  // {target}.{pid}-{serial}
+    const std::size_t dash = rest.rfind('-');
+    if (dash == std::string_view::npos || !is_printed_number(rest.substr(dash + 1), UINT_MAX)) return false;
+    rest = rest.substr(0, dash);
+    const std::size_t dot = rest.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view pid = rest.substr(dot + 1), target = rest.substr(0, dot);
+    // Process ids are positive; the writer refuses these target names.
+    if (!is_printed_number(pid, LONG_MAX) || pid == "0") return false;
+    return !target.empty() && target != "." && target != ".." && target.find('/') == std::string_view::npos;
+}
+
+std::size_t remove_stale_temporaries(const std::filesystem::path& folder, std::chrono::seconds max_age) {
+    const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) return 0;
+    DIR* dir = ::fdopendir(dir_fd);
+    if (dir == nullptr) {
+        ::close(dir_fd);
+        return 0;
+    }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const auto now_ns = std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    std::size_t removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!is_replacing_temporary_name(entry->d_name)) continue;
+        struct stat st{};
+        if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        const auto changed = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
+        if (now_ns - changed <= max_age) continue;
+        if (::unlinkat(dir_fd, entry->d_name, 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 std::string os_error_text(int err) { return std::error_code(err, std::generic_category()).message(); }
 
@@ -61,8 +133,8 @@ std::expected<void, std::string> write_file_replacing(const std::filesystem::pat
     std::filesystem::path temp;
     UniqueFd file;
     for (int attempt = 0; attempt < 100 && file.fd < 0; ++attempt) {
-        temp = folder / fmt::format(".{}.{}-{}.tmp", base, static_cast<long>(::getpid()),
-                                    g_temp_counter.fetch_add(1, std::memory_order_relaxed));
+        temp = folder / replacing_temporary_name(base, static_cast<long>(::getpid()),
+                                                 g_temp_counter.fetch_add(1, std::memory_order_relaxed));
         file.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (file.fd < 0 && errno != EEXIST) return std::unexpected(os_error_text(errno));
     }
@@ -90,6 +162,9 @@ std::expected<void, std::string> write_file_replacing(const std::filesystem::pat
         ::unlink(temp.c_str());
         return std::unexpected(os_error_text(err));
     }
+    // The new file is in place; until its folder is on the disk, a power cut
+    // could still bring back the old file, or none.
+    if (const int sync_err = sync_folder(folder); sync_err != 0) return std::unexpected(os_error_text(sync_err));
     return {};
 }
 

@@ -4,6 +4,8 @@
 // reader ever meets half a file.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -30,11 +32,32 @@ struct UniqueFd {
 
 // Replaces the file's content with `bytes` in one step: written to a uniquely
 // named hidden temporary beside it, flushed to the disk, then renamed over
-// the target, which keeps its permissions. Two writers of one target each
-// leave a whole file; the last rename wins. On failure the temporary is
-// removed and the target is untouched. The error is the operating system's
-// message.
+// the target, which keeps its permissions; the folder is flushed last, so
+// that once this returns even a power cut leaves the new file, never the old
+// one or none. Two writers of one target each leave a whole file; the last
+// rename wins. On failure the temporary is removed and the target is
+// untouched. The error is the operating system's message.
+//
+// A process killed in the middle leaves its temporary behind (hidden, never
+// read); remove_stale_temporaries clears those later.
 std::expected<void, std::string> write_file_replacing(const std::filesystem::path& path,
                                                       std::string_view bytes);
+
+// The temporary's name for the target's file name: ".{target}.{pid}-{serial}.tmp",
+// pid and serial in decimal.
+std::string replacing_temporary_name(std::string_view target_name, long pid, unsigned serial);
+
+// Whether a file name is one that replacing_temporary_name can give for some
+// target name write_file_replacing accepts, process id and serial: numbers
+// written as it writes them (no sign, no leading zero), nothing more.
+bool is_replacing_temporary_name(std::string_view file_name);
+
+// Removes the temporaries of write_file_replacing (by name, regular files
+// only, links not followed) in `folder` whose last change is more than
+// `max_age` ago: a temporary that old belongs to a save that was killed, since
+// a live save renames or removes its own within moments. Everything else in
+// the folder is left alone. Returns how many files were removed; errors
+// (a missing folder, a file that cannot be removed) are skipped.
+std::size_t remove_stale_temporaries(const std::filesystem::path& folder, std::chrono::seconds max_age);
 
 }  // namespace kestavo

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <bitset>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -13,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "core/checksum.h"
 #include "core/file.h"
 #include "core/text.h"
 #include "engine/suits.h"
@@ -22,7 +24,11 @@ namespace kestavo {
 namespace {
 
 constexpr std::array<std::uint8_t, 4> kMagic = {'T', 'V', 'L', 'C'};
-constexpr std::uint16_t kVersion = 1;
+// Version 2 is version 1 followed by the CRC-64 of every byte before it.
+constexpr std::uint16_t kVersion = 2;
+// Files of the first version carry no checksum: they count as absent and are
+// replaced by the next save.
+constexpr std::uint16_t kUnsummedVersion = 1;
 constexpr std::uint8_t kKindTurnRivers = 0;
 constexpr std::uint8_t kKindFlop = 1;
 constexpr std::uint8_t kEmptySlot = 0xFF;
@@ -111,18 +117,32 @@ void write_body(ByteSink& sink, const Result& result) {
 
 // ---- Reader ------------------------------------------------------------------------
 
-// Buffered little-endian reads. After the first failure every read gives 0
-// and the failure is kept, so a body can read on and test once; a test that
-// would condemn a value checks `failed()` first, so the first failing step
-// decides the error.
+// Buffered little-endian reads, from a file through an 8 KiB buffer or from
+// bytes in memory, keeping the checksum of every byte read. After the first
+// failure every read gives 0 and the failure is kept, so a body can read on
+// and test once; a test that would condemn a value checks `failed()` first,
+// so the first failing step decides the error.
 class ByteSource {
 public:
-    explicit ByteSource(UniqueFd fd) : fd_(std::move(fd)) {}
+    explicit ByteSource(UniqueFd fd)
+        : fd_(std::move(fd)), buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)),
+          data_(buffer_.get()) {}
+    explicit ByteSource(std::string_view bytes)
+        : data_(reinterpret_cast<const std::uint8_t*>(bytes.data())), len_(bytes.size()), in_memory_(true) {}
+    ByteSource(const ByteSource&) = delete;
+    ByteSource& operator=(const ByteSource&) = delete;
 
     bool failed() const { return error_.has_value(); }
     const CacheReadError& error() const { return *error_; }
     // The error to report when a value read is out of bounds.
     CacheReadError corrupt() const { return error_ ? *error_ : CacheReadError{CacheReadError::Corrupt, 0, {}}; }
+
+    // The checksum of every byte read so far, and their number.
+    std::uint64_t checksum() {
+        sum_read_bytes();
+        return crc_;
+    }
+    std::uint64_t bytes_read() const { return before_ + pos_; }
 
     bool bytes(std::uint8_t* out, std::size_t n) {
         if (error_) {
@@ -135,7 +155,7 @@ public:
                 return false;
             }
             const std::size_t k = std::min(n, len_ - pos_);
-            std::memcpy(out, buffer_.data() + pos_, k);
+            std::memcpy(out, data_ + pos_, k);
             pos_ += k;
             out += k;
             n -= k;
@@ -158,9 +178,20 @@ public:
     double f64() { return std::bit_cast<double>(le<std::uint64_t>()); }
 
 private:
+    // The checksum runs over whole stretches of the buffer, not field by field.
+    void sum_read_bytes() {
+        crc_ = crc64({reinterpret_cast<const char*>(data_) + summed_, pos_ - summed_}, crc_);
+        summed_ = pos_;
+    }
+
     bool fill() {
+        if (in_memory_) {
+            error_ = CacheReadError{CacheReadError::Io, 0, "fin de fichier prématurée"};
+            return false;
+        }
+        sum_read_bytes();
         for (;;) {
-            const ssize_t n = ::read(fd_.fd, buffer_.data(), buffer_.size());
+            const ssize_t n = ::read(fd_.fd, buffer_.get(), kBufferSize);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 error_ = CacheReadError{CacheReadError::Io, 0, os_error_text(errno)};
@@ -170,15 +201,20 @@ private:
                 error_ = CacheReadError{CacheReadError::Io, 0, "fin de fichier prématurée"};
                 return false;
             }
-            pos_ = 0;
+            before_ += len_;
+            pos_ = summed_ = 0;
             len_ = static_cast<std::size_t>(n);
             return true;
         }
     }
 
     UniqueFd fd_;
-    std::array<std::uint8_t, kBufferSize> buffer_{};
-    std::size_t pos_ = 0, len_ = 0;
+    std::unique_ptr<std::uint8_t[]> buffer_;  // reading a file only
+    const std::uint8_t* data_;
+    std::size_t pos_ = 0, len_ = 0, summed_ = 0;
+    std::uint64_t before_ = 0;  // bytes of earlier buffer loads
+    std::uint64_t crc_ = 0;
+    bool in_memory_ = false;
     std::optional<CacheReadError> error_;
 };
 
@@ -201,19 +237,36 @@ std::expected<Board, CacheReadError> read_cache_board(ByteSource& src) {
     return board;
 }
 
+// The two cards of each combo as a mask.
+const std::array<std::uint64_t, kComboCount>& combo_masks() {
+    static const auto masks = [] {
+        std::array<std::uint64_t, kComboCount> m{};
+        for_each_combo([&](ComboIndex i, Hand h) { m[i] = combo_mask(h); });
+        return m;
+    }();
+    return masks;
+}
+
 // The pair count is bounded before anything is reserved, and every index must
-// name one of the 1326 combos: a file is never trusted to index a table.
-std::expected<ComboValues, CacheReadError> read_combo_values(ByteSource& src) {
+// name one of the 1326 combos: a file is never trusted to index a table. A
+// list holds each combo once, and only combos that can be dealt beside its
+// board: anything else is not a result the solver can give.
+std::expected<ComboValues, CacheReadError> read_combo_values(ByteSource& src, const Board& board) {
     const auto n = src.le<std::uint32_t>();
     if (src.failed()) return std::unexpected(src.error());
     if (n > kComboCount) return std::unexpected(src.corrupt());
+    const std::uint64_t dealt = board_mask(board);
+    const auto& masks = combo_masks();
+    std::bitset<kComboCount> seen;
     ComboValues values;
     values.reserve(n);
     for (std::uint32_t i = 0; i < n; ++i) {
         const auto combo = src.le<std::uint32_t>();
         const double v = src.f64();
         if (src.failed()) return std::unexpected(src.error());
-        if (combo >= kComboCount) return std::unexpected(src.corrupt());
+        if (combo >= kComboCount || seen.test(combo) || (masks[combo] & dealt) != 0)
+            return std::unexpected(src.corrupt());
+        seen.set(combo);
         values.emplace_back(combo, v);
     }
     return values;
@@ -241,9 +294,9 @@ std::expected<Record, CacheReadError> read_record(ByteSource& src, const Board& 
     r.board = *board;
     r.ev_oop = src.f64();
     r.ev_ip = src.f64();
-    auto oop = read_combo_values(src);
+    auto oop = read_combo_values(src, r.board);
     if (!oop) return std::unexpected(oop.error());
-    auto ip = read_combo_values(src);
+    auto ip = read_combo_values(src, r.board);
     if (!ip) return std::unexpected(ip.error());
     r.oop_evs = std::move(*oop);
     r.ip_evs = std::move(*ip);
@@ -277,9 +330,9 @@ std::expected<Result, CacheReadError> read_body(ByteSource& src, std::uint8_t bo
         cards_seen |= card_mask(record->card);
         result.runouts.push_back(std::move(*record));
     }
-    auto oop = read_combo_values(src);
+    auto oop = read_combo_values(src, result.board);
     if (!oop) return std::unexpected(oop.error());
-    auto ip = read_combo_values(src);
+    auto ip = read_combo_values(src, result.board);
     if (!ip) return std::unexpected(ip.error());
     result.oop_evs = std::move(*oop);
     result.ip_evs = std::move(*ip);
@@ -302,6 +355,43 @@ bool same_suit_class(const Board& a, const Board& b) {
     return canonical_board(a).board == canonical_board(b).board;
 }
 
+// Header, body, then the checksum of everything read before it.
+std::expected<CachedResult, CacheReadError> read_cache(ByteSource& src) {
+    std::array<std::uint8_t, 4> magic{};
+    src.bytes(magic.data(), magic.size());
+    if (src.failed()) return std::unexpected(src.error());
+    if (magic != kMagic) {
+        const std::uint32_t v = static_cast<std::uint32_t>(magic[0]) | (static_cast<std::uint32_t>(magic[1]) << 8) |
+                                (static_cast<std::uint32_t>(magic[2]) << 16) |
+                                (static_cast<std::uint32_t>(magic[3]) << 24);
+        return std::unexpected(CacheReadError{CacheReadError::BadMagic, v, {}});
+    }
+    const auto version = src.le<std::uint16_t>();
+    if (src.failed()) return std::unexpected(src.error());
+    if (version != kVersion) return std::unexpected(CacheReadError{CacheReadError::BadVersion, version, {}});
+    const std::uint8_t kind = src.u8();
+    if (src.failed()) return std::unexpected(src.error());
+    CachedResult result;
+    if (kind == kKindTurnRivers) {
+        auto body = read_turn_rivers_body(src);
+        if (!body) return std::unexpected(body.error());
+        result = std::move(*body);
+    } else if (kind == kKindFlop) {
+        auto body = read_flop_body(src);
+        if (!body) return std::unexpected(body.error());
+        result = std::move(*body);
+    } else {
+        return std::unexpected(CacheReadError{CacheReadError::BadKind, kind, {}});
+    }
+    const std::uint64_t covered = src.bytes_read();
+    const std::uint64_t expected = src.checksum();
+    const auto stored = src.le<std::uint64_t>();
+    if (src.failed()) return std::unexpected(src.error());
+    if (stored != expected)
+        return std::unexpected(CacheReadError{CacheReadError::BadChecksum, static_cast<std::uint32_t>(covered), {}});
+    return result;
+}
+
 template <class Result>
 std::optional<Result> load(SolveCache& cache, CacheKey key, const Board& keyed_board) {
     const std::filesystem::path path = cache_file_path(cache, key);
@@ -311,6 +401,12 @@ std::optional<Result> load(SolveCache& cache, CacheKey key, const Board& keyed_b
         return std::nullopt;
     }
     auto file = read_cache_file(path);
+    // A file of the first version is as good as none: it is solved again and
+    // replaced in the current format.
+    if (!file && file.error().kind == CacheReadError::BadVersion && file.error().value == kUnsummedVersion) {
+        cache.misses.fetch_add(1);
+        return std::nullopt;
+    }
     if (!file || !std::holds_alternative<Result>(*file) ||
         !same_suit_class(std::get<Result>(*file).board, keyed_board)) {
         cache.read_errors.fetch_add(1);
@@ -333,6 +429,7 @@ std::string encode(std::uint8_t kind, const Result& result) {
     sink.le(kVersion);
     sink.u8(kind);
     write_body(sink, result);
+    sink.le(crc64(sink.out));
     return std::move(sink.out);
 }
 
@@ -393,6 +490,7 @@ std::string debug_string(const CacheReadError& e) {
         case CacheReadError::BadVersion: return fmt::format("BadVersion({})", e.value);
         case CacheReadError::BadKind: return fmt::format("BadKind({})", e.value);
         case CacheReadError::Corrupt: return "Corrupt";
+        case CacheReadError::BadChecksum: return fmt::format("BadChecksum({})", e.value);
     }
     return "Corrupt";
 }
@@ -408,31 +506,12 @@ std::expected<CachedResult, CacheReadError> read_cache_file(const std::filesyste
         return std::unexpected(CacheReadError{CacheReadError::Io, 0, "ce n'est pas un fichier ordinaire"});
 
     ByteSource src(std::move(fd));
-    std::array<std::uint8_t, 4> magic{};
-    src.bytes(magic.data(), magic.size());
-    if (src.failed()) return std::unexpected(src.error());
-    if (magic != kMagic) {
-        const std::uint32_t v = static_cast<std::uint32_t>(magic[0]) | (static_cast<std::uint32_t>(magic[1]) << 8) |
-                                (static_cast<std::uint32_t>(magic[2]) << 16) |
-                                (static_cast<std::uint32_t>(magic[3]) << 24);
-        return std::unexpected(CacheReadError{CacheReadError::BadMagic, v, {}});
-    }
-    const auto version = src.le<std::uint16_t>();
-    if (src.failed()) return std::unexpected(src.error());
-    if (version != kVersion) return std::unexpected(CacheReadError{CacheReadError::BadVersion, version, {}});
-    const std::uint8_t kind = src.u8();
-    if (src.failed()) return std::unexpected(src.error());
-    if (kind == kKindTurnRivers) {
-        auto body = read_turn_rivers_body(src);
-        if (!body) return std::unexpected(body.error());
-        return CachedResult{std::move(*body)};
-    }
-    if (kind == kKindFlop) {
-        auto body = read_flop_body(src);
-        if (!body) return std::unexpected(body.error());
-        return CachedResult{std::move(*body)};
-    }
-    return std::unexpected(CacheReadError{CacheReadError::BadKind, kind, {}});
+    return read_cache(src);
+}
+
+std::expected<CachedResult, CacheReadError> decode_cache_file(std::string_view bytes) {
+    ByteSource src(bytes);
+    return read_cache(src);
 }
 
 std::optional<TurnRiversResult> load_turn_rivers_result(SolveCache& cache, CacheKey key, const Board& keyed_board) {

@@ -4,10 +4,11 @@
 //
 // Cache errors never fail an analysis: a missing or unusable file is solved
 // again, a failed write is dropped. Files are trusted for nothing: every
-// count, card and combo index is bounded before use, and a file that does not
-// hold a consistent result of the requested kind and board is a read error.
-// Writes replace a file whole (temporary file, then rename), so a crash or two
-// jobs saving one key never leave a file that reads as a wrong hit.
+// count, card and combo index is bounded before use, a file ends with a
+// CRC-64 of all its bytes, and a file that does not hold a consistent result
+// of the requested kind and board is a read error. Writes replace a file
+// whole (temporary file, then rename), so a crash or two jobs saving one key
+// never leave a file that reads as a wrong hit.
 #pragma once
 
 #include <atomic>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "engine/board.h"
@@ -69,6 +71,7 @@ struct CacheReadError {
         BadVersion,  // value
         BadKind,     // value: the kind byte
         Corrupt,     // a count, card, board or combo index out of bounds, or records that disagree
+        BadChecksum, // value: how many bytes the checksum covers; the stored one differs
     };
     Kind kind = Io;
     std::uint32_t value = 0;
@@ -76,16 +79,24 @@ struct CacheReadError {
     friend bool operator==(const CacheReadError&, const CacheReadError&) = default;
 };
 
-// "Io(\"...\")", "BadMagic(1129336404)", "BadVersion(2)", "BadKind(2)", "Corrupt".
+// "Io(\"...\")", "BadMagic(1129336404)", "BadVersion(3)", "BadKind(2)", "Corrupt",
+// "BadChecksum(1234)".
 std::string debug_string(const CacheReadError& e);
 
-// Reads a cache file through an 8 KiB buffer. Trailing bytes are ignored.
+// Reads a cache file through an 8 KiB buffer: "TVLC", version 2, the kind
+// byte, the body, then the little-endian CRC-64 (core/checksum.h) of every
+// byte before it. Lists must not name a combo twice or one that holds a card
+// of their board. Trailing bytes are ignored. A file of version 1 is a
+// BadVersion(1) error like any other version.
 std::expected<CachedResult, CacheReadError> read_cache_file(const std::filesystem::path& path);
+// The same reading of bytes in memory.
+std::expected<CachedResult, CacheReadError> decode_cache_file(std::string_view bytes);
 
 // The result stored under the key when the file holds one of this kind whose
 // board is `keyed_board` up to a relabelling of suits (the board the key was
-// computed from, canonical or not). A missing file counts a miss; any other
-// failure a read error (the file is then solved again and overwritten).
+// computed from, canonical or not). A missing file, or one of version 1,
+// counts a miss; any other failure a read error (the file is then solved
+// again and overwritten).
 std::optional<TurnRiversResult> load_turn_rivers_result(SolveCache& cache, CacheKey key, const Board& keyed_board);
 std::optional<FlopResult> load_flop_result(SolveCache& cache, CacheKey key, const Board& keyed_board);
 

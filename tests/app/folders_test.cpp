@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include "core/file.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +99,41 @@ TEST(Folders, AScenariosFolderThatCannotBeMadeGivesAnEmptyList) {
     HomeGuard guard(home.path());
     put(home.path() / "torvanel", "a file where the folder should be");
     EXPECT_TRUE(list_scenario_files().empty());
+}
+
+TEST(Folders, TheStartUpSweepClearsOldTemporariesOfTheCacheAndScenariosFoldersOnly) {
+    ScratchDir home;
+    HomeGuard guard(home.path());
+    // Nothing there yet: nothing to do, and no folder is made.
+    EXPECT_EQ(sweep_stale_temporaries_at_startup(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(app_dir()));
+
+    const auto elsewhere = home.path() / "Documents";
+    for (const auto& dir : {cache_dir(), app_dir() / "scenarios", elsewhere}) std::filesystem::create_directories(dir);
+    const std::filesystem::path old_files[] = {
+        cache_dir() / replacing_temporary_name("00000000000000ab.tvlcache", 4321, 0),
+        scenarios_dir() / replacing_temporary_name("mon spot.spot", 4321, 1),
+        app_dir() / replacing_temporary_name("crash.log", 4321, 2),
+        elsewhere / replacing_temporary_name("a.spot", 4321, 3),
+        cache_dir() / "00000000000000ab.tvlcache",
+        scenarios_dir() / "mon spot.spot",
+    };
+    const auto recent = cache_dir() / replacing_temporary_name("00000000000000cd.tvlcache", 4321, 4);
+    for (const auto& p : old_files) {
+        put(p, "x");
+        timespec then{};
+        ::clock_gettime(CLOCK_REALTIME, &then);
+        then.tv_sec -= 2 * 3600;
+        const timespec times[2] = {then, then};
+        ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+    }
+    put(recent, "x");
+    EXPECT_EQ(sweep_stale_temporaries_at_startup(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(old_files[0]));
+    EXPECT_FALSE(std::filesystem::exists(old_files[1]));
+    for (std::size_t i = 2; i < std::size(old_files); ++i)
+        EXPECT_TRUE(std::filesystem::exists(old_files[i])) << old_files[i];
+    EXPECT_TRUE(std::filesystem::exists(recent));
 }
 
 }  // namespace

@@ -11,12 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include "core/checksum.h"
+#include "core/pool.h"
+
 namespace kestavo {
 namespace {
 
 Board board(std::string_view t) { return *parse_board(t); }
 Card card(std::string_view t) { return *parse_card(t); }
 RangeWeights range(std::string_view t) { return *parse_range(t); }
+ComboIndex combo(std::string_view t) { return combo_index(*parse_hand(t)); }
 
 class TempDir {
 public:
@@ -50,6 +54,14 @@ void patch_u32(std::string& bytes, std::size_t at, std::uint32_t v) {
     for (std::size_t i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<char>(v >> (8 * i));
 }
 
+// The checksum at the end made right again after an edit, so that the
+// reader's other checks are what is tested.
+std::string resealed(std::string bytes) {
+    const std::uint64_t sum = crc64(std::string_view(bytes).substr(0, bytes.size() - 8));
+    for (std::size_t i = 0; i < 8; ++i) bytes[bytes.size() - 8 + i] = static_cast<char>(sum >> (8 * i));
+    return bytes;
+}
+
 struct Counters {
     std::uint64_t hits, misses, saves, read_errors;
     friend bool operator==(const Counters&, const Counters&) = default;
@@ -69,8 +81,8 @@ TurnRiversResult sample_turn() {
     RunoutResult river;
     river.board = board("AhKsQd2c7h");
     river.card = card("7h");
-    river.oop_evs = {{5, 12.5}, {1325, -3.25}};
-    river.ip_evs = {{0, 0.1}};
+    river.oop_evs = {{combo("2h2s"), 12.5}, {combo("AcAd"), -3.25}};
+    river.ip_evs = {{combo("3c3d"), 0.1}};
     river.ev_oop = 61.0;
     river.ev_ip = 39.0;
     river.iterations = 500;
@@ -81,8 +93,8 @@ TurnRiversResult sample_turn() {
     blank.board = board("AhKsQd2c3d");
     blank.card = card("3d");
     r.runouts.push_back(blank);
-    r.oop_evs = {{5, 12.5}, {1325, -3.25}};
-    r.ip_evs = {{0, 0.1}};
+    r.oop_evs = {{combo("2h2s"), 12.5}, {combo("AcAd"), -3.25}};
+    r.ip_evs = {{combo("3c3d"), 0.1}};
     r.ev_oop = 61.0;
     r.ev_ip = 39.0;
     r.iterations = 500;
@@ -96,15 +108,15 @@ FlopResult sample_flop() {
     TurnRunoutSummary turn;
     turn.board = board("AhKsQd2c");
     turn.card = card("2c");
-    turn.oop_evs = {{7, 1.0}};
-    turn.ip_evs = {{8, 2.0}, {9, -0.0}};
+    turn.oop_evs = {{combo("3c2d"), 1.0}};
+    turn.ip_evs = {{combo("3c2h"), 2.0}, {combo("3c2s"), -0.0}};
     turn.ev_oop = 55.5;
     turn.ev_ip = 44.5;
     turn.iterations = 9000;
     turn.weight = 12.0;
     r.runouts.push_back(turn);
-    r.oop_evs = {{7, 1.0}};
-    r.ip_evs = {{8, 2.0}};
+    r.oop_evs = {{combo("3c2d"), 1.0}};
+    r.ip_evs = {{combo("3c2h"), 2.0}};
     r.ev_oop = 55.5;
     r.ev_ip = 44.5;
     r.iterations = 9000;
@@ -167,7 +179,7 @@ TEST(SolveCache, EveryUnusableFileIsOneReadError) {
     const std::string flop = encode_cache_file(sample_flop());
     auto edit = [](std::string bytes, std::function<void(std::string&)> f) {
         f(bytes);
-        return bytes;
+        return resealed(std::move(bytes));
     };
     struct Case {
         const char* what;
@@ -178,15 +190,40 @@ TEST(SolveCache, EveryUnusableFileIsOneReadError) {
         {"empty", "", CacheReadError::Io},
         {"cut in the header", turn.substr(0, 5), CacheReadError::Io},
         {"cut in a list", turn.substr(0, 60), CacheReadError::Io},
-        {"cut before elapsed_ms", turn.substr(0, turn.size() - 1), CacheReadError::Io},
+        {"cut before elapsed_ms", turn.substr(0, turn.size() - 9), CacheReadError::Io},
+        {"cut in the checksum", turn.substr(0, turn.size() - 1), CacheReadError::Io},
+        {"checksum changed", [&] {
+             std::string b = turn;
+             b.back() ^= 0x40;
+             return b;
+         }(), CacheReadError::BadChecksum},
+        {"a value changed", [&] {
+             std::string b = turn;
+             b[12] ^= 1;  // the lowest bit of ev_oop
+             return b;
+         }(), CacheReadError::BadChecksum},
         {"magic", edit(turn, [](auto& b) { b[0] = 'X'; }), CacheReadError::BadMagic},
-        {"version 2", edit(turn, [](auto& b) { b[4] = 2; }), CacheReadError::BadVersion},
+        {"version 3", edit(turn, [](auto& b) { b[4] = 3; }), CacheReadError::BadVersion},
         {"kind 2", edit(turn, [](auto& b) { b[6] = 2; }), CacheReadError::BadKind},
         {"flop file under a turn key", flop, std::nullopt},
         {"49 turn records", edit(turn, [](auto& b) { patch_u32(b, 28, 49); }), CacheReadError::Corrupt},
         {"list count 1327", edit(turn, [](auto& b) { patch_u32(b, 54, 1327); }), CacheReadError::Corrupt},
         {"combo index 1326", edit(turn, [](auto& b) { patch_u32(b, 58, 1326); }), CacheReadError::Corrupt},
         {"combo index 2^32-1", edit(turn, [](auto& b) { patch_u32(b, 58, 0xffffffffu); }), CacheReadError::Corrupt},
+        {"river combo holding the river card",
+         edit(turn, [](auto& b) { patch_u32(b, 58, static_cast<std::uint32_t>(combo("7h2s"))); }),
+         CacheReadError::Corrupt},
+        {"river combo holding a turn card",
+         edit(turn, [](auto& b) { patch_u32(b, 58, static_cast<std::uint32_t>(combo("Ah3c"))); }),
+         CacheReadError::Corrupt},
+        {"a combo twice in a list",
+         edit(turn, [](auto& b) { b.replace(58 + 12, 4, b.substr(58, 4)); }), CacheReadError::Corrupt},
+        {"result combo holding a turn card", edit(turn, [&](auto& b) {
+             // The result's OOP list follows the records; its first index is
+             // where the record lists' bytes end.
+             const std::size_t lists = b.size() - 8 - 16 - (4 + 12) - (4 + 24);
+             patch_u32(b, lists + 4, static_cast<std::uint32_t>(combo("2c5d")));
+         }), CacheReadError::Corrupt},
         {"card byte 52", edit(turn, [](auto& b) { b[32] = 52; }), CacheReadError::Corrupt},
         {"two board cards", edit(turn, [](auto& b) { b[9] = '\xff'; b[10] = '\xff'; }), CacheReadError::Corrupt},
         {"repeated card", edit(turn, [](auto& b) { b[8] = b[7]; }), CacheReadError::Corrupt},
@@ -226,6 +263,24 @@ TEST(SolveCache, EveryUnusableFileIsOneReadError) {
     EXPECT_EQ(counters(cache), (Counters{0, 0, 0, ++errors}));
 }
 
+TEST(SolveCache, AFileOfTheFirstVersionIsAMissAndIsReplaced) {
+    TempDir dir;
+    SolveCache cache(dir.path());
+    const TurnRiversResult turn = sample_turn();
+    std::string v1 = encode_cache_file(turn);
+    v1.resize(v1.size() - 8);  // the first version had no checksum
+    v1[4] = 1;
+    put(cache_file_path(cache, 5), v1);
+    EXPECT_EQ(read_cache_file(cache_file_path(cache, 5)).error(), (CacheReadError{CacheReadError::BadVersion, 1, {}}));
+    EXPECT_FALSE(load_turn_rivers_result(cache, 5, turn.board));
+    EXPECT_EQ(counters(cache), (Counters{0, 1, 0, 0}));
+    save_turn_rivers_result(cache, 5, turn);
+    const auto again = load_turn_rivers_result(cache, 5, turn.board);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(encode_cache_file(*again), encode_cache_file(turn));
+    EXPECT_EQ(counters(cache), (Counters{1, 1, 1, 0}));
+}
+
 TEST(SolveCache, ReaderDetails) {
     TempDir dir;
     const auto path = dir.path() / "f.tvlcache";
@@ -233,12 +288,26 @@ TEST(SolveCache, ReaderDetails) {
     EXPECT_EQ(read_cache_file(path).error(), (CacheReadError{CacheReadError::BadMagic, 0x444c5654, {}}));
     EXPECT_EQ(debug_string(CacheReadError{CacheReadError::BadMagic, 0x444c5654, {}}), "BadMagic(1145853524)");
     EXPECT_EQ(debug_string(CacheReadError{CacheReadError::Corrupt, 0, {}}), "Corrupt");
+    EXPECT_EQ(debug_string(CacheReadError{CacheReadError::BadChecksum, 1234, {}}), "BadChecksum(1234)");
+
+    // The file ends with the CRC-64 of every byte before it, little-endian.
+    const std::string turn = encode_cache_file(sample_turn());
+    const std::uint64_t sum = crc64(std::string_view(turn).substr(0, turn.size() - 8));
+    std::uint64_t stored = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        stored |= std::uint64_t{static_cast<std::uint8_t>(turn[turn.size() - 8 + i])} << (8 * i);
+    EXPECT_EQ(stored, sum);
+    EXPECT_EQ(turn.substr(0, 7), std::string("TVLC\x02\x00\x00", 7));
+    std::string damaged = turn;
+    damaged[40] ^= 0x10;
+    EXPECT_EQ(decode_cache_file(damaged).error(),
+              (CacheReadError{CacheReadError::BadChecksum, static_cast<std::uint32_t>(turn.size() - 8), {}}));
 
     // Any byte of 52 or more is an empty slot; trailing bytes are ignored.
     std::string flop = encode_cache_file(sample_flop());
     flop[11] = '\x34';
     flop[10] = '\xc8';
-    put(path, flop + "trailing");
+    put(path, resealed(flop) + "trailing");
     const auto read = read_cache_file(path);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(std::get<FlopResult>(*read).board, board("AhKsQd"));
@@ -402,6 +471,142 @@ TEST(SolveCacheKey, ChangesWithEveryInput) {
     };
     std::set<CacheKey> seen{base, cache_key(true, true, b, oop, ip, c, p)};
     for (const auto& [what, key] : changes) EXPECT_TRUE(seen.insert(key()).second) << what;
+}
+
+
+// ---- Damaged files ---------------------------------------------------------------
+
+struct DamageTally {
+    std::uint64_t cases = 0, read_errors = 0, first_version = 0, identical = 0, different = 0;
+    std::optional<std::size_t> first_different_at;
+    void add(const DamageTally& o) {
+        cases += o.cases;
+        read_errors += o.read_errors;
+        first_version += o.first_version;
+        identical += o.identical;
+        different += o.different;
+        if (!first_different_at) first_different_at = o.first_different_at;
+    }
+};
+
+// One damaged copy: a read error, a file of the first version (which a load
+// counts as a miss), or a result that encodes to the original bytes.
+void try_damaged(const std::string& original, const std::string& damaged, std::size_t at, DamageTally& t) {
+    ++t.cases;
+    const auto read = decode_cache_file(damaged);
+    if (!read) {
+        if (read.error().kind == CacheReadError::BadVersion && read.error().value == 1) ++t.first_version;
+        else ++t.read_errors;
+        return;
+    }
+    const std::string again = std::visit([](const auto& r) { return encode_cache_file(r); }, *read);
+    if (again == original) {
+        ++t.identical;
+    } else {
+        ++t.different;
+        if (!t.first_different_at) t.first_different_at = at;
+    }
+}
+
+TEST(SolveCacheDamage, EverySingleByteChangeAndEveryCutIsARefusal) {
+    // Files as the solver and the saver give them. Every value of every byte is
+    // tried on the two small ones; on the solved ones (a few kilobytes) every
+    // byte takes each of its eight one-bit changes.
+    RiverTreeConfig config = base_config();
+    config.max_iterations = 50;
+    config.check_every = 50;
+    const RangeWeights oop = range("AhAd"), ip = range("KcKs");
+    const auto turn = solve_turn_rivers(board("Ts9d4h2c"), oop, ip, config);
+    const auto flop = solve_flop(board("Ts9d4h"), oop, ip, config);
+    ASSERT_TRUE(turn.has_value());
+    ASSERT_TRUE(flop.has_value());
+    struct File {
+        const char* what;
+        std::string bytes;
+        bool every_value;
+    };
+    const File files[] = {
+        {"small turn", encode_cache_file(sample_turn()), true},
+        {"small flop", encode_cache_file(sample_flop()), true},
+        {"solved turn", encode_cache_file(*turn), false},
+        {"solved flop", encode_cache_file(*flop), false},
+    };
+    DamageTally changes, cuts;
+    for (const File& f : files) {
+        ASSERT_TRUE(decode_cache_file(f.bytes).has_value()) << f.what;
+        // One task per byte position, tallies added in position order.
+        const auto per_byte = parallel_map<std::pair<DamageTally, DamageTally>>(f.bytes.size(), [&](std::size_t at) {
+            DamageTally change, cut;
+            std::string damaged = f.bytes;
+            const auto original = static_cast<std::uint8_t>(f.bytes[at]);
+            for (int v = 0; v < 256; ++v) {
+                if (v == original || (!f.every_value && std::popcount(static_cast<unsigned>(v ^ original)) != 1))
+                    continue;
+                damaged[at] = static_cast<char>(v);
+                try_damaged(f.bytes, damaged, at, change);
+            }
+            try_damaged(f.bytes, f.bytes.substr(0, at), at, cut);
+            return std::pair{change, cut};
+        });
+        DamageTally file_changes, file_cuts;
+        for (const auto& [change, cut] : per_byte) {
+            file_changes.add(change);
+            file_cuts.add(cut);
+        }
+        EXPECT_EQ(file_changes.different, 0u)
+            << f.what << ": a change at byte " << file_changes.first_different_at.value_or(0)
+            << " reads as a different result";
+        EXPECT_EQ(file_cuts.read_errors, file_cuts.cases)
+            << f.what << ": the file cut to " << file_cuts.first_different_at.value_or(0) << " bytes reads";
+        changes.add(file_changes);
+        cuts.add(file_cuts);
+        std::printf("%s: %zu bytes\n", f.what, f.bytes.size());
+    }
+    std::printf("single-byte changes: %llu tried: %llu read errors, %llu of the first version, %llu identical, "
+                "%llu different\n",
+                static_cast<unsigned long long>(changes.cases), static_cast<unsigned long long>(changes.read_errors),
+                static_cast<unsigned long long>(changes.first_version),
+                static_cast<unsigned long long>(changes.identical), static_cast<unsigned long long>(changes.different));
+    std::printf("cuts: %llu tried: %llu read errors, %llu different\n", static_cast<unsigned long long>(cuts.cases),
+                static_cast<unsigned long long>(cuts.read_errors), static_cast<unsigned long long>(cuts.different));
+}
+
+TEST(SolveCacheDamage, FilesLargerThanTheReadBufferAreCheckedWhole) {
+    // The file is read 8 KiB at a time: the checksum spans the buffer loads,
+    // and every cut of the file, loaded as the analyses load it, is one read
+    // error.
+    RiverTreeConfig config = base_config();
+    config.max_iterations = 50;
+    config.check_every = 50;
+    const auto turn = solve_turn_rivers(board("Ts9d4h2c"), range("AA,KK"), range("QQ,T9s"), config);
+    ASSERT_TRUE(turn.has_value());
+    const std::string bytes = encode_cache_file(*turn);
+    ASSERT_GT(bytes.size(), 8192u + 4096u);
+    TempDir dir;
+    SolveCache cache(dir.path());
+    save_turn_rivers_result(cache, 9, *turn);
+    const auto loaded = load_turn_rivers_result(cache, 9, turn->board);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(encode_cache_file(*loaded), bytes);
+    for (const std::size_t at : {std::size_t{100}, std::size_t{8191}, std::size_t{8192}, bytes.size() - 30}) {
+        std::string damaged = bytes;
+        damaged[at] ^= 0x01;
+        put(cache_file_path(cache, 9), damaged);
+        const auto read = read_cache_file(cache_file_path(cache, 9));
+        ASSERT_FALSE(read.has_value()) << at;
+        EXPECT_EQ(read.error(), decode_cache_file(damaged).error()) << at;
+    }
+    std::uint64_t errors = cache.read_errors.load();
+    std::set<std::size_t> sizes = {8191, 8192, 8193, bytes.size() - 9, bytes.size() - 8, bytes.size() - 1};
+    for (std::size_t size = 0; size < bytes.size(); size += 41) sizes.insert(size);
+    for (const std::size_t size : sizes) {
+        std::filesystem::remove(cache_file_path(cache, 9));
+        put(cache_file_path(cache, 9), bytes.substr(0, size));
+        EXPECT_FALSE(load_turn_rivers_result(cache, 9, turn->board)) << size;
+        EXPECT_EQ(cache.read_errors.load(), ++errors) << size;
+    }
+    EXPECT_EQ(cache.hits.load(), 1u);
+    EXPECT_EQ(cache.misses.load(), 0u);
 }
 
 }  // namespace
