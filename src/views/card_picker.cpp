@@ -36,8 +36,8 @@ void show_picker_cell(Card card, std::vector<Card>& selection, const PickerSpec&
     dl->AddRectFilled(a, b, im_col(fill), r);
     // Just outside the cell's edge.
     if (state.selected) {
-        dl->AddRect(ImVec2(a.x - px(1), a.y - px(1)), ImVec2(b.x + px(1), b.y + px(1)), im_col(UiPalette::accent_teal), r,
-                    0, px(2));
+        dl->AddRect(ImVec2(a.x - px(1), a.y - px(1)), ImVec2(b.x + px(1), b.y + px(1)),
+                    im_col(UiPalette::accent_teal), r, 0, px(2));
     } else {
         dl->AddRect(ImVec2(a.x - px(0.5f), a.y - px(0.5f)), ImVec2(b.x + px(0.5f), b.y + px(0.5f)),
                     im_col(UiPalette::card_stroke), r, 0, px(1));
@@ -63,8 +63,9 @@ void show_picker_rank_header() {
         ImGui::SameLine(0.0f, 0.0f);
         ImGui::Dummy(px(44, 20));
         const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-        paint_text_centred(dl, ImVec2((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f), std::string_view(&kRankChars[static_cast<std::size_t>(rank)], 1),
-                           14.0f, false, UiPalette::text_muted);
+        const std::string_view rank_char(&kRankChars[static_cast<std::size_t>(rank)], 1);
+        paint_text_centred(dl, ImVec2((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f), rank_char, 14.0f, false,
+                           UiPalette::text_muted);
         ImGui::SameLine(0.0f, 0.0f);
         ImGui::Dummy(px(2, 20));
     }

@@ -57,7 +57,8 @@ void show_push_range_loader(SpotSettings& spot, std::uint32_t stack_bb, bool ass
         return;
     }
     if (plain_button(push_range_button_label(spot.oop_position, stack_bb))) load_push_range(spot, stack_bb, assistant);
-    tooltip_on_hover(assistant ? "Charge la range push optimale dans la range adverse" : "Charge la range push dans OOP");
+    tooltip_on_hover(assistant ? "Charge la range push optimale dans la range adverse"
+                               : "Charge la range push dans OOP");
 }
 
 void show_range_presets(SpotSettings& spot, bool assistant) {

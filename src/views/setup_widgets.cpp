@@ -19,8 +19,8 @@ bool collapsing_section(std::string_view title, bool default_open, std::optional
         ImGui::PushFont(strong_font());
         ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(*colour));
     }
-    const bool open =
-        ImGui::CollapsingHeader(ui_text(title), default_open ? ImGuiTreeNodeFlags_DefaultOpen : ImGuiTreeNodeFlags_None);
+    const ImGuiTreeNodeFlags flags = default_open ? ImGuiTreeNodeFlags_DefaultOpen : ImGuiTreeNodeFlags_None;
+    const bool open = ImGui::CollapsingHeader(ui_text(title), flags);
     if (colour) {
         ImGui::PopStyleColor();
         ImGui::PopFont();

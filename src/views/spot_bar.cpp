@@ -68,7 +68,8 @@ private:
 
 void open_picker(AppState& app, PickerTarget target) { open_card_picker(app, target); }
 
-void show_bar_text_card(const char* id, std::string_view title, std::string& value, std::string_view hint, float width) {
+void show_bar_text_card(const char* id, std::string_view title, std::string& value, std::string_view hint,
+                        float width) {
     ImGui::BeginGroup();
     card_title(title, UiPalette::text_dim);
     text_field(id, value, hint, ImVec2(width, 24));

@@ -57,8 +57,9 @@ void show_solver_form(AppState& app) {
     ImGui::PopID();
     vspace(8);
 
-    strong_label("Range OOP — toi (hors de position)",
-                 "OOP = Out Of Position : tu parles EN PREMIER au postflop. C'est ta range (le joueur que tu analyses).");
+    strong_label(
+        "Range OOP — toi (hors de position)",
+        "OOP = Out Of Position : tu parles EN PREMIER au postflop. C'est ta range (le joueur que tu analyses).");
     text_field("##inputs_oop", spot.oop, "AA,KK,AKs", kRangeField);
     show_range_status(spot.oop);
     show_oop_range_buttons(app);

@@ -99,7 +99,8 @@ TEST(CardPicker, CountLines) {
     EXPECT_EQ(picker_count_line(hand, 0), "Choisis 2 cartes (ta main) — 0 sélectionnée actuellement");
     spot.mode = Mode::Assistant;
     const PickerSpec flexible = picker_spec(PickerTarget::BoardText, spot);
-    EXPECT_EQ(picker_count_line(flexible, 2), "Choisis 3, 4 ou 5 cartes (flop / turn / river) — 2 sélectionnées actuellement");
+    EXPECT_EQ(picker_count_line(flexible, 2),
+              "Choisis 3, 4 ou 5 cartes (flop / turn / river) — 2 sélectionnées actuellement");
     EXPECT_TRUE(picker_count_accepted(flexible, 0));  // an empty Assistant board
     EXPECT_FALSE(picker_count_accepted(flexible, 2));
 }
