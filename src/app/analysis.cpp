@@ -64,7 +64,7 @@ bool spot_is_valid(const SpotSettings& s) {
     }
     const auto board = parse_board(s.board);
     return board.has_value() && board->count == required_board_cards(s.mode) && parse_range(s.oop).has_value() &&
-           parse_range(s.ip).has_value() && parse_u32(s.pot).has_value() && parse_sizings(s.sizing).has_value();
+           parse_range(s.ip).has_value() && parse_u32(s.pot).value_or(0) >= 1 && parse_sizings(s.sizing).has_value();
 }
 
 }  // namespace kestavo

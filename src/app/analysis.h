@@ -36,7 +36,7 @@ std::string spot_signature(const SpotSettings& spot);
 // False in Préflop. The effective stack must be a whole number of chips;
 // the Assistant needs a hand, a board of 3 to 5 cards, the opponent's range,
 // the pot and the bet to call; the solver modes a board of the mode's size,
-// both ranges, the pot and the bet sizes. Extra ranges and card conflicts are
+// both ranges, a pot of at least 1 chip and the bet sizes. Extra ranges and card conflicts are
 // left to the analysis itself.
 bool spot_is_valid(const SpotSettings& spot);
 

@@ -39,6 +39,9 @@ AnalysisMessage checked_analysis(const AnalysisJob& job, const StopRequested& st
     if (!ip) return fail(fmt::format("Range IP : {}", debug_string(ip.error())));
     const auto pot = parse_u32(job.pot);
     if (!pot) return fail(fmt::format("Pot : {}", int_parse_error_text(pot.error())));
+    // An empty pot has nothing to win: the tree would be solved for nothing
+    // and reported as a result.
+    if (*pot == 0) return fail(std::string(kEmptyPotText));
     auto sizings = parse_sizings(job.sizing);
     if (!sizings) return fail(std::move(sizings.error()));
     const std::size_t wanted = required_board_cards(job.mode);

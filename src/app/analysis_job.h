@@ -31,6 +31,9 @@ inline constexpr std::string_view kAnalysisFaultText =
     "Calcul interrompu (erreur interne du moteur). Réessaie ou change légèrement le spot ; le détail est dans "
     "le journal de crash.";
 
+// A solver mode's refusal of a pot of 0 chips.
+inline constexpr std::string_view kEmptyPotText = "Pot : le pot doit valoir au moins 1 chip";
+
 // "Impossible de lancer le calcul : le système refuse de créer un thread ({})."
 // with the system's reason.
 std::string analysis_no_thread_text(std::string_view reason);

@@ -2,6 +2,8 @@
 // spot file text under one of four headings.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -15,6 +17,11 @@ struct BuiltinScenario {
     std::uint8_t category = 0;   // 0 to 3
 };
 
+// The twelve scenarios, three per heading, in heading order.
 std::span<const BuiltinScenario> builtin_scenarios();
+
+inline constexpr std::size_t kScenarioCategoryCount = 4;
+inline constexpr std::array<std::string_view, kScenarioCategoryCount> kScenarioCategoryHeadings = {
+    "🎓 Études de spots", "⚡ Exploitation population", "🏆 Tournoi short stack", "🌊 Multi-rue"};
 
 }  // namespace kestavo

@@ -108,7 +108,11 @@ void run_windows(AppState& app, const FrameHost& host) {
             apply_scenario_name_report(app, name_report, name_open);
         }
     }
-    if (app.sequence_open) app.sequence_open = host.preflop_sequence_window(app);
+    if (app.sequence_open) {
+        PreflopSequenceReport report;
+        const bool open = host.preflop_sequence_window(app, report);
+        apply_preflop_sequence_report(app, report, open);
+    }
     if (app.help_section) {
         HelpReport report;
         const bool open = host.help_window(app, report);

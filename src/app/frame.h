@@ -11,6 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/card_picker.h"
+#include "app/tournament_config.h"
 #include "app/window_results.h"
 
 namespace kestavo {
@@ -47,7 +48,7 @@ struct FrameHost {
     std::function<bool(AppState&, RangeBuilderReport&)> range_builder_window;
     std::function<bool(AppState&, LibraryReport&)> scenario_library_window;
     std::function<bool(AppState&, ScenarioNameReport&)> scenario_name_window;
-    std::function<bool(AppState&)> preflop_sequence_window;
+    std::function<bool(AppState&, PreflopSequenceReport&)> preflop_sequence_window;
     std::function<bool(AppState&, HelpReport&)> help_window;
 };
 

@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "app/range_status.h"
@@ -20,9 +21,11 @@ struct OpenFrame {
     ImVec2 start;
 };
 
-// Frames open in the current frame, innermost last.
-std::vector<OpenFrame>& open_frames() {
-    static std::vector<OpenFrame> frames;
+// Frames open in the current frame, innermost last. A deque never moves an
+// open frame: a splitter copied on a vector's growth would free the channels
+// its original still draws into.
+std::deque<OpenFrame>& open_frames() {
+    static std::deque<OpenFrame> frames;
     return frames;
 }
 

@@ -129,8 +129,10 @@ bool floating_window(const WindowLook& look, Body&& body) {
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings;
     if (!look.resizable) flags |= ImGuiWindowFlags_NoResize;
     if (!look.collapsible) flags |= ImGuiWindowFlags_NoCollapse;
-    // Without a height the window follows its contents.
-    if (look.height <= 0) flags |= ImGuiWindowFlags_AlwaysAutoResize;
+    // Without a height the window follows its contents. Its size is rounded
+    // down to whole pixels under a title bar of a fractional height, which
+    // would leave half a pixel short and show a needless scrollbar.
+    if (look.height <= 0) flags |= ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoScrollbar;
     if (look.height <= 0 && look.width > 0) {
         ImGui::SetNextWindowSizeConstraints(ImVec2(px(look.width), 0), ImVec2(look.resizable ? FLT_MAX : px(look.width), FLT_MAX),
                                             round_up_fitted_height);
@@ -139,6 +141,12 @@ bool floating_window(const WindowLook& look, Body&& body) {
     ImGui::End();
     return open;
 }
+
+// The tournament window opens wide enough for its one-line summary in the
+// interface's fonts, and as tall as the program's window leaves below the
+// bars; its contents scroll.
+constexpr float kTournamentWidth = 410;
+constexpr float kTournamentHeight = 740;
 
 std::string_view range_builder_title(std::uint8_t target) {
     return target == 0 ? "🎨  Constructeur visuel — Range OOP" : "🎨  Constructeur visuel — Range IP / adversaire";
@@ -182,7 +190,8 @@ void update_frame(AppState& app, FrameContext& ctx) {
         });
     };
     host.tournament_window = [](AppState& a) {
-        return floating_window({kTournamentTitle, 330, 0, true, true, Placement::Right}, [&] { show_tournament_config_window(a); });
+        return floating_window({kTournamentTitle, kTournamentWidth, kTournamentHeight, true, true, Placement::Right},
+                               [&] { show_tournament_config_window(a); });
     };
     host.card_picker_window = [](AppState& a, const PickerSpec& spec, PickerReport& report) {
         show_modal_backdrop();
@@ -206,8 +215,8 @@ void update_frame(AppState& app, FrameContext& ctx) {
     host.scenario_name_window = [](AppState& a, ScenarioNameReport& report) {
         return floating_window({kScenarioNameTitle, 360, 0, false, false, Placement::CentreEachTime}, [&] { show_scenario_name_dialog(a, report); });
     };
-    host.preflop_sequence_window = [](AppState& a) {
-        return floating_window({kSequenceTitle, 560, 0, true, true}, [&] { show_preflop_sequence_window(a); });
+    host.preflop_sequence_window = [](AppState& a, PreflopSequenceReport& report) {
+        return floating_window({kSequenceTitle, 620, 0, false, true}, [&] { show_preflop_sequence_window(a, report); });
     };
     host.help_window = [](AppState& a, HelpReport& report) {
         return floating_window({kHelpTitle, 820, 540, true, false}, [&] { show_help_window(a, report); });

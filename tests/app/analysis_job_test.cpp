@@ -166,6 +166,8 @@ TEST(AnalysisJob, ChecksInOrder) {
         {"pot too large", [](SpotSettings& s) { s.pot = "4294967296"; },
          "Pot : number too large to fit in target type"},
         {"empty pot", [](SpotSettings& s) { s.pot = ""; }, "Pot : cannot parse integer from empty string"},
+        {"pot of 0 chips, before sizing", [](SpotSettings& s) { s.pot = "+0"; s.sizing = "abc"; },
+         "Pot : le pot doit valoir au moins 1 chip"},
         {"sizing before card count", [](SpotSettings& s) { s.sizing = "abc"; s.board = "AhKsQd2c"; },
          "Sizing invalide : 'abc' (ex : 0.75)"},
         {"no sizing", [](SpotSettings& s) { s.sizing = " , "; },

@@ -86,6 +86,14 @@ TEST(Analysis, SpotIsValid) {
         {"bad ip range", [](SpotSettings& s) { s.ip = "AA:2"; }, false},
         {"empty ranges parse", [](SpotSettings& s) { s.oop = s.ip = ""; }, true},
         {"bad pot", [](SpotSettings& s) { s.pot = "1e3"; }, false},
+        {"pot of 0 chips", [](SpotSettings& s) { s.pot = "+0"; }, false},
+        {"pot of 1 chip", [](SpotSettings& s) { s.pot = "01"; }, true},
+        {"assistant with a pot of 0 chips",
+         [](SpotSettings& s) {
+             s.mode = Mode::Assistant;
+             s.pot = "+0";
+         },
+         true},
         {"bad sizing", [](SpotSettings& s) { s.sizing = "0.5,-1"; }, false},
         {"bad hand ignored in river", [](SpotSettings& s) { s.my_hand = "Zz"; }, true},
         {"extra ranges not checked", [](SpotSettings& s) { s.opponent2_range = "ZZ"; }, true},

@@ -30,6 +30,7 @@ struct FakeHost {
     LibraryReport library;
     ScenarioNameReport name;
     HelpReport help;
+    PreflopSequenceReport sequence;
     std::vector<std::string> closing;  // windows whose close button is "clicked"
 
     bool open(const std::string& w) const { return std::find(closing.begin(), closing.end(), w) == closing.end(); }
@@ -88,7 +89,11 @@ struct FakeHost {
             r = name;
             return open("name");
         };
-        h.preflop_sequence_window = [this](AppState&) { log.push_back("sequence"); return open("sequence"); };
+        h.preflop_sequence_window = [this](AppState&, PreflopSequenceReport& r) {
+            log.push_back("sequence");
+            r = sequence;
+            return open("sequence");
+        };
         h.help_window = [this](AppState& a, HelpReport& r) {
             log.push_back("help:" + a.spot.oop);
             r = help;
@@ -294,6 +299,43 @@ TEST_F(FrameTest, EscapeClosesOneWindowAtATimeInItsOrder) {
     EXPECT_TRUE(app.tournament_open);
     EXPECT_TRUE(app.sequence_open);
     EXPECT_EQ(app.scenario_name, "brouillon");
+}
+
+TEST_F(FrameTest, SequenceWindowDeletesAddsClosesThenApplies) {
+    app.auto_solve = false;
+    app.sequence_open = true;
+    app.spot.preflop_sequence = {PreflopSequenceRow{"", false, false, PreflopAction::Fold, Position::Co},
+                                 PreflopSequenceRow{"2.5", true, false, PreflopAction::OpenRaise, Position::Btn},
+                                 PreflopSequenceRow{"", false, false, PreflopAction::Call, Position::Bb}};
+    // Rows are counted after the deletion and the new row: BTN opens, BB
+    // calls, everyone else folds but the new UTG row, who opens too; the
+    // deleted CO row leaves CO in. Valider then has four players: void.
+    fake.sequence.delete_index = 0;
+    fake.sequence.add_row = true;
+    fake.sequence.valider = true;
+    run_frame(app, host);
+    ASSERT_EQ(app.spot.preflop_sequence.size(), 3u);
+    EXPECT_EQ(app.spot.preflop_sequence[0].position, Position::Btn);
+    EXPECT_EQ(app.spot.preflop_sequence[2].position, Position::Utg);
+    EXPECT_EQ(app.spot.pot, "100");
+    EXPECT_TRUE(app.sequence_open);
+
+    fake.sequence = {};
+    fake.sequence.valider = true;
+    app.spot.preflop_sequence = {PreflopSequenceRow{"2.5", true, false, PreflopAction::OpenRaise, Position::Btn}};
+    for (Position p : {Position::Utg, Position::Mp, Position::Co, Position::Sb}) {
+        app.spot.preflop_sequence.push_back(PreflopSequenceRow{"", false, false, PreflopAction::Fold, p});
+    }
+    run_frame(app, host);
+    EXPECT_EQ(app.spot.pot, "1600");
+    EXPECT_EQ(app.status_line.text, "📜 Pot 1600 chips, stack eff 9000 chips appliqués (Hero BTN vs Adv BB)");
+    EXPECT_FALSE(app.sequence_open);
+
+    app.sequence_open = true;
+    fake.sequence = {};
+    fake.closing = {"sequence"};
+    run_frame(app, host);
+    EXPECT_FALSE(app.sequence_open);
 }
 
 TEST_F(FrameTest, DigitsSwitchModesInOrder) {

@@ -86,7 +86,13 @@ TEST(RealWindowShell, ClosingDuringAFlopSolveExitsCleanly) {
     ChildProgram program(std::filesystem::path(KESTAVO_BINARY_DIR) / "kestavo", home);
     ASSERT_TRUE(program.wait_for_window());
     program.move_pointer_over_window();
+    // The start-up River analysis ends first: Enter does nothing while an
+    // analysis runs.
+    const auto settled = std::chrono::steady_clock::now() + 20s;
     std::this_thread::sleep_for(500ms);
+    while (has_thread_named(program.pid(), "kv-analyse") && std::chrono::steady_clock::now() < settled) {
+        std::this_thread::sleep_for(20ms);
+    }
     program.press_key(XK_1);  // Flop unifié
     // Enter starts nothing while the start's River analysis still runs (a
     // loaded machine may still be solving it): let it end first. Auto-solve
@@ -95,7 +101,7 @@ TEST(RealWindowShell, ClosingDuringAFlopSolveExitsCleanly) {
     program.press_key(XK_Return);
     // The solve runs on its analysis thread when the window is closed.
     bool running = false;
-    for (int i = 0; i < 100 && !running; ++i) {
+    for (int i = 0; i < 200 && !running; ++i) {
         running = has_thread_named(program.pid(), "kv-analyse");
         if (!running) std::this_thread::sleep_for(10ms);
     }

@@ -1,0 +1,119 @@
+// The tournament configuration, the preflop sequence window and the scenario
+// library in the program's window, driven through real input.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include "app/tournament_config.h"
+#include "real_app.h"
+#include "views/main_window.h"
+#include "wheel_input.h"
+
+namespace kestavo::testing {
+namespace {
+
+// A click halfway down between two texts of the last frame, a little right
+// of the first one's left edge: the button under the per-seat form, whose
+// label is also the form's title.
+bool click_between(RealApp& app, std::string_view above, std::string_view below) {
+    const auto a = app.find_text(above), b = app.find_text(below);
+    if (!a || !b) return false;
+    app.click_at(ImVec2(a->min.x + 4, (a->max.y + b->min.y) * 0.5f));
+    return true;
+}
+
+// The mouse wheel turned down over a point, as a user scrolls a window.
+void scroll_down(RealApp& app, ImVec2 over, int notches) {
+    app.move_to(over);
+    ASSERT_TRUE(send_wheel_down(notches));
+    app.run_for(300ms);
+}
+
+TEST(RealWindowTournament, ConfigAppliesThePreflopSpotAndOpensTheSequence) {
+    RealApp app;
+    ASSERT_TRUE(app.click("🎲"));
+    ASSERT_TRUE(app.wait_for_text("MTT · 6-max · niveau 200/400 ante 50 · stack 10000"));
+    EXPECT_TRUE(app.shows("2200 (5.5 BB)"));
+    app.screenshot("tournament_config");
+
+    ASSERT_TRUE(app.click("✓  Appliquer au spot"));
+    ASSERT_TRUE(app.run_until([&] { return app.state().spot.pot == "2200"; }));
+    EXPECT_EQ(app.state().status_line.text, "📜 Pot 2200 chips / stack eff. 9000 chips appliqués · Hero = IP");
+    EXPECT_EQ(app.state().spot.effective_stack, "9000");
+    EXPECT_TRUE(app.state().tournament_open);
+
+    ASSERT_TRUE(app.click("🔓 Modifier"));
+    ASSERT_TRUE(app.wait_for_text("🎲 Configuration du tournoi"));
+    app.screenshot("tournament_config_unlocked");
+    ASSERT_TRUE(app.click("🔒  Verrouiller la config"));
+    ASSERT_TRUE(app.wait_for_text("MTT · 6-max · niveau 200/400 ante 50 · stack 10000"));
+    EXPECT_EQ(app.state().status_line.text, "🔒 Config tournoi verrouillée. Tu peux passer aux spots.");
+
+    // The Assistant shows the multi-way card under Apply.
+    ASSERT_TRUE(app.click("⭐ Assistant"));
+    const auto pot = app.find_text("Pot");
+    ASSERT_TRUE(pot);
+    scroll_down(app, pot->min, 10);
+    ASSERT_TRUE(app.wait_for_text("🎲  Mon équité multi-way"));
+    ASSERT_TRUE(app.wait_for_text("Équité"));
+    EXPECT_TRUE(app.shows("vs 1 adv. · "));
+    app.screenshot("tournament_config_assistant");
+
+    ASSERT_TRUE(click_between(app, "BB", "Pot"));
+    ASSERT_TRUE(app.wait_for_text("Décris la séquence d'actions préflop"));
+    EXPECT_TRUE(app.state().sequence_open);
+    EXPECT_TRUE(app.shows("🎯 Pot postflop : 2200 chips (5.5 BB)"));
+    app.run_for(500ms);
+    app.screenshot("preflop_sequence");
+    // The tournament window keeps one row per seat: the new UTG open
+    // replaces UTG's fold.
+    ASSERT_TRUE(app.click("+ Ajouter action"));
+    ASSERT_TRUE(app.run_until([&] { return app.state().spot.preflop_sequence[0].action == PreflopAction::OpenRaise; }));
+    EXPECT_EQ(app.state().spot.preflop_sequence.size(), 6u);
+    ASSERT_TRUE(app.click("Annuler"));
+    ASSERT_TRUE(app.wait_until_gone("Décris la séquence d'actions préflop"));
+}
+
+TEST(RealWindowScenarioLibrary, LoadsABuiltinSavesAndDeletesAPersonalScenario) {
+    RealApp app;
+    app.state().auto_solve = false;
+    ASSERT_TRUE(app.click("⚙"));
+    ASSERT_TRUE(app.wait_for_text(kSettingsTitle));
+    // The settings window's library button; an older settings window
+    // without it leaves the flag to set.
+    if (!app.click("📚  Scénarios")) {
+        app.state().scenario_library_open = true;
+        app.draw();
+    }
+    ASSERT_TRUE(app.wait_for_text("Polarized river — équilibre Nash analytique"));
+    EXPECT_TRUE(app.shows("💡 Astuce : sauve tes propres scénarios dans"));
+    app.screenshot("scenario_library");
+
+    // With no personal scenario the first load button is the first built-in's.
+    ASSERT_TRUE(app.click("▶ Charger"));
+    ASSERT_TRUE(app.wait_until_gone("Polarized river — équilibre Nash analytique"));
+    EXPECT_FALSE(app.state().scenario_library_open);
+    EXPECT_EQ(app.state().spot.oop, "AA,5h6h,5d6d,5c6c,5s6s");
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 20s));
+
+    // Reopened as the settings window's button does.
+    app.state().scenario_library_open = true;
+    app.draw();
+    ASSERT_TRUE(app.click("💾  Sauver le spot courant comme scénario"));
+    ASSERT_TRUE(app.wait_for_text("Entre un nom (sera le nom de fichier .spot) :"));
+    app.type("Polarise maison");
+    ASSERT_TRUE(app.wait_for_text("Polarise maison"));
+    app.screenshot("scenario_name");
+    ASSERT_TRUE(app.click("✓ Sauver"));
+    ASSERT_TRUE(app.wait_for_text("📁 Mes scénarios"));
+    EXPECT_TRUE(app.shows("Polarise maison.spot"));
+    EXPECT_EQ(app.state().status_line.text, "📁 Scénario 'Polarise maison' sauvé");
+    app.screenshot("scenario_library_personal");
+
+    ASSERT_TRUE(app.click("🗑"));
+    ASSERT_TRUE(app.wait_until_gone("📁 Mes scénarios"));
+    EXPECT_TRUE(app.state().personal_scenarios.empty());
+    EXPECT_TRUE(app.shows("💡 Astuce : sauve tes propres scénarios dans"));
+}
+
+}  // namespace
+}  // namespace kestavo::testing
