@@ -94,10 +94,6 @@ TEST(RealWindowShell, ClosingDuringAFlopSolveExitsCleanly) {
         std::this_thread::sleep_for(20ms);
     }
     program.press_key(XK_1);  // Flop unifié
-    // Enter starts nothing while the start's River analysis still runs (a
-    // loaded machine may still be solving it): let it end first. Auto-solve
-    // leaves the flop modes alone, so nothing else starts meanwhile.
-    for (int i = 0; i < 1000 && has_thread_named(program.pid(), "kv-analyse"); ++i) std::this_thread::sleep_for(10ms);
     program.press_key(XK_Return);
     // The solve runs on its analysis thread when the window is closed.
     bool running = false;
