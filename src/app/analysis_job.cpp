@@ -84,6 +84,8 @@ AnalysisMessage checked_analysis(const AnalysisJob& job, const StopRequested& st
     report.exploit = std::move(outcome->exploit);
     report.pot = *pot;
     report.mode = job.mode;
+    report.oop_weights = class_range_weights(*board, *oop);
+    report.ip_weights = class_range_weights(*board, *ip);
     return report;
 }
 

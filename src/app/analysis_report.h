@@ -49,6 +49,11 @@ struct AnalysisReport {
     double elapsed_ms = 0;
     std::uint32_t pot = 0;
     Mode mode = Mode::River;
+    // Each player's range on the solved board, per class: the matrices' share
+    // bars are drawn from these, so that editing the spot after a solve never
+    // changes what an old result shows. All 0 in an Assistant report.
+    ClassWeights oop_weights{};
+    ClassWeights ip_weights{};
 };
 
 // What an analysis job sends back: its report, or the French text the user

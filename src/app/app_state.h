@@ -14,6 +14,7 @@
 #include "app/card_picker.h"
 #include "app/folders.h"
 #include "app/history.h"
+#include "app/icm_calculator.h"
 #include "app/multiway_equity.h"
 #include "app/range_builder.h"
 #include "app/spot.h"
@@ -67,6 +68,16 @@ struct AppState {
     std::optional<std::size_t> help_section;
     // The strategy-matrix cell clicked last.
     std::optional<HandClass> selected_class;
+
+    // ---- ICM calculator and its Nash jobs ----
+    IcmCalculatorState icm_calc;
+    // Present while a job runs; replacing one abandons the older job.
+    std::optional<Receiver<NashHeadsUpMessage>> nash_headsup_receiver;
+    std::optional<NashHeadsUpResult> nash_headsup_result;
+    bool nash_headsup_busy = false;
+    std::optional<Receiver<NashMultiwayMessage>> nash_multiway_receiver;
+    std::optional<NashMultiwayResult> nash_multiway_result;
+    bool nash_multiway_busy = false;
 };
 
 }  // namespace kestavo

@@ -2,6 +2,7 @@
 
 #include "app/analysis.h"
 #include "app/analysis_job.h"
+#include "app/icm_calculator.h"
 
 namespace kestavo {
 
@@ -122,6 +123,8 @@ void run_windows(AppState& app, const FrameHost& host) {
 
 void run_frame(AppState& app, const FrameHost& host) {
     if (poll_analysis(app)) host.request_repaint_after(kAnalysisPollDelay);
+    if (poll_nash_headsup(app)) host.request_repaint_after(kNashPollDelay);
+    if (poll_nash_multiway(app)) host.request_repaint_after(kNashPollDelay);
     // The tools' job polls and the trainer start come here, in this order:
     // heads-up Nash, multi-way Nash, trainer.
     run_auto_solve(app, host);
@@ -133,6 +136,7 @@ void run_frame(AppState& app, const FrameHost& host) {
     // A job started during this frame (auto-solve, Enter, a button, a
     // loaded scenario) is polled from the next frame on.
     if (app.analysis_receiver) host.request_repaint_after(kAnalysisPollDelay);
+    if (app.nash_headsup_receiver || app.nash_multiway_receiver) host.request_repaint_after(kNashPollDelay);
 }
 
 }  // namespace kestavo

@@ -203,4 +203,15 @@ StrategyMatrices extract_strategy_matrices(const Solver& solver, const RangeWeig
     return m;
 }
 
+ClassWeights class_range_weights(const Board& board, const RangeWeights& weights) {
+    ClassWeights out{};
+    const std::uint64_t dead = board_mask(board);
+    for_each_combo([&](ComboIndex i, Hand h) {
+        const float w = weights[i];
+        if (!(w > 0.0f) || (combo_mask(h) & dead)) return;
+        out[cell_of(i)] += static_cast<double>(w);
+    });
+    return out;
+}
+
 }  // namespace kestavo

@@ -3,12 +3,14 @@
 // overall EVs.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/board.h"
 #include "engine/class.h"
 #include "engine/range.h"
 #include "engine/solver.h"
@@ -20,6 +22,11 @@ namespace kestavo {
 // only when one of its combos had weight; readers treat a missing class and a
 // non-finite value alike, as an empty cell. No reader depends on the order.
 using ClassMap = std::unordered_map<HandClass, double>;
+
+// Per class, in grid order (row by row, as grid_classes()), the summed
+// weight of one player's combos in the range (weight above 0) and clear of
+// the board.
+using ClassWeights = std::array<double, kClassCount>;
 
 // The action mix of one player at one decision node; label j names action j.
 struct NodeActionSummary {
@@ -71,5 +78,8 @@ ClassMap class_value_map(const ComboValues& values, const RangeWeights& weights)
 // when the sizings were typed out of order or two of them give one bet.
 StrategyMatrices extract_strategy_matrices(const Solver& solver, const RangeWeights& oop, const RangeWeights& ip,
                                            std::uint64_t iterations, const std::vector<float>& sizings);
+
+// A player's range on a board, per class (see ClassWeights).
+ClassWeights class_range_weights(const Board& board, const RangeWeights& weights);
 
 }  // namespace kestavo

@@ -214,7 +214,7 @@ AllinEquity pushfold_allin_equity(Hand hero, std::span<const RangeWeights> oppon
 
 NashMultiwayResult solve_pushfold_multiway(std::span<const double> stacks, std::size_t pusher,
                                            std::span<const std::size_t> callers, double dead_money,
-                                           std::span<const double> payouts) {
+                                           std::span<const double> payouts, const std::function<bool()>& stop) {
     const std::size_t n = stacks.size();
     KV_ASSERT(n <= kIcmMaxPlayers, "Nash multi-way : {} joueurs, le modèle en accepte au plus {}", n,
               kIcmMaxPlayers);
@@ -335,7 +335,12 @@ NashMultiwayResult solve_pushfold_multiway(std::span<const double> stacks, std::
         // only bound the memory held at once.
         std::vector<double> caller_response(k * kClassCount, 0.0);
         std::vector<double> push_value(kClassCount, 0.0);
+        bool stopped = false;
         for (std::uint64_t start = 0; start < task_count; start += kTaskBatch) {
+            if (stop && stop()) {
+                stopped = true;
+                break;
+            }
             const std::uint64_t len = std::min(kTaskBatch, task_count - start);
             const auto out = parallel_map<Contribution>(static_cast<std::size_t>(len),
                                                         [&](std::size_t i) { return run_task(start + i); });
@@ -353,6 +358,10 @@ NashMultiwayResult solve_pushfold_multiway(std::span<const double> stacks, std::
             }
         }
 
+        if (stopped) {
+            result.iterations = u - 1;
+            break;
+        }
         // Both sides move together, towards responses to the play at the start
         // of the iteration.
         const double ud = static_cast<double>(u);

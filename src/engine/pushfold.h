@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -56,9 +57,12 @@ struct NashMultiwayResult {
 // Faults: more than 32 players, more than 31 callers, a pusher or caller index
 // outside the stack list, the pusher listed among the callers.
 // The showdowns of one iteration run on the task pool; the result does not
-// depend on the number of threads.
+// depend on the number of threads. `stop` is asked between batches of
+// showdowns: once it says so, the play ends where it is (the iterations done
+// so far, not converged), since nobody wants the result any more.
 NashMultiwayResult solve_pushfold_multiway(std::span<const double> stacks, std::size_t pusher,
                                            std::span<const std::size_t> callers, double dead_money,
-                                           std::span<const double> payouts);
+                                           std::span<const double> payouts,
+                                           const std::function<bool()>& stop = {});
 
 }  // namespace kestavo

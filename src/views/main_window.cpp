@@ -200,7 +200,10 @@ void update_frame(AppState& app, FrameContext& ctx) {
     host.training_window = [](AppState& a) {
         return floating_window({kTrainingTitle, 420, 0, true, false}, [&] { show_training_window(a); });
     };
-    host.icm_window = [](AppState& a) { show_icm_calculator_window(a); };
+    host.icm_window = [&ctx](AppState& a) {
+        // A chart generated after the body was drawn shows in the next frame.
+        if (show_icm_calculator_window(a)) ctx.request_repaint_after(std::chrono::milliseconds(0));
+    };
     host.seats_window = [](AppState& a, SeatsReport& report) {
         return floating_window({kSeatsTitle, 520, 0, false, false}, [&] { show_seats_window(a, report); });
     };

@@ -2,12 +2,47 @@
 
 #include <imgui.h>
 
+#include "app/result_colours.h"
+#include "app/results_view.h"
 #include "ui/emoji.h"
+#include "ui/file_dialog.h"
+#include "ui/matrix_png.h"
 #include "ui/widgets.h"
+#include "views/class_detail.h"
+#include "views/matrices_block.h"
+#include "views/preflop_chart_view.h"
 
 namespace kestavo {
 
+// The results logic hands out the shared palette's colours by value.
+static_assert(result_colours::card_fill == UiPalette::card_fill);
+static_assert(result_colours::text_bright == UiPalette::text_bright);
+static_assert(result_colours::text_muted == UiPalette::text_muted);
+static_assert(result_colours::text_dim == UiPalette::text_dim);
+static_assert(result_colours::accent_teal == UiPalette::accent_teal);
+static_assert(result_colours::highlight_teal == UiPalette::highlight_teal);
+static_assert(result_colours::good_green == UiPalette::good_green);
+static_assert(result_colours::bad_red == UiPalette::bad_red);
+static_assert(result_colours::amber == UiPalette::amber);
+static_assert(result_colours::status_ok == UiPalette::status_ok);
+static_assert(result_colours::status_error == UiPalette::status_error);
+
 namespace {
+
+constexpr Rgba kWhite{255, 255, 255, 255};
+constexpr Rgba kReasonText{220, 220, 230, 255};
+
+ChooseExportPath& export_chooser() {
+    static ChooseExportPath chooser;
+    return chooser;
+}
+
+std::optional<std::filesystem::path> native_export_dialog() {
+    return save_file_dialog(SaveDialogRequest{std::string(kExportDialogTitle),
+                                              FileFilter{std::string(kExportFilterName),
+                                                         {std::string(kExportFilterExtension)}},
+                                              std::string(kExportDefaultName)});
+}
 
 // Places the next item of width `w` in the middle of the available width.
 void centre_next(float w) {
@@ -15,14 +50,38 @@ void centre_next(float w) {
     if (avail > w) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (avail - w) * 0.5f);
 }
 
-void show_report_placeholder(const AnalysisReport& report) {
-    text_heading(report.title, UiPalette::accent_teal);
-    text(history_label(report), UiPalette::text_muted);
-    vspace(8);
-    text("Pas encore disponible dans cette version.", UiPalette::text_dim);
+void separator() {
+    vspace(6);
+    ImGui::Separator();
+    vspace(6);
+}
+
+void tile_row(const std::vector<StatTileSpec>& tiles) {
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        if (i > 0) ImGui::SameLine(0.0f, 0.0f);
+        show_stat_tile(tiles[i].title, tiles[i].value, tiles[i].colour);
+    }
+}
+
+// Wrapped inside a framed group: up to the group's right margin.
+void wrapped_in_frame(std::string_view s, float pt, Rgba colour, float right_margin_pt) {
+    ImGui::PushFont(font(pt));
+    ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(colour));
+    ImGui::PushTextWrapPos(ImGui::GetContentRegionMax().x - px(right_margin_pt));
+    ImGui::TextUnformatted(ui_text(s));
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
 }
 
 }  // namespace
+
+void set_export_path_chooser(ChooseExportPath chooser) { export_chooser() = std::move(chooser); }
+
+void export_current_result(AppState& app) {
+    const ChooseExportPath& chooser = export_chooser();
+    export_results(app, chooser ? chooser : ChooseExportPath(native_export_dialog), render_matrix_png);
+}
 
 void show_progress_row() {
     vspace(40);
@@ -56,25 +115,145 @@ void show_error_view(std::string_view message) {
     text("Vérifie le format des cartes et des ranges (icône Aide en haut).", UiPalette::text_muted);
 }
 
+// ---- Assistant ---------------------------------------------------------------
+
+void show_my_hand_cards(const AssistantOutcome& outcome) {
+    ImGui::BeginGroup();
+    text_small("Ma main", UiPalette::text_muted);
+    text_heading(assistant_hand_text(outcome), kWhite);
+    ImGui::EndGroup();
+}
+
+void show_assistant_situation(const AssistantOutcome& outcome) {
+    ImGui::BeginGroup();
+    text_small("Situation", UiPalette::text_muted);
+    text_strong(outcome.street_text, UiPalette::accent_teal);
+    text_small(outcome.combos_text, UiPalette::text_muted);
+    ImGui::EndGroup();
+}
+
+void show_recommended_action(const AssistantOutcome& outcome, Rgba verdict_colour) {
+    ImGui::BeginGroup();
+    text_small("Action recommandée", UiPalette::text_muted);
+    text(recommended_action_text(outcome.verdict), 36.0f, true, verdict_colour);
+    ImGui::EndGroup();
+}
+
+void show_verdict_card(const AssistantOutcome& outcome, Rgba verdict_colour) {
+    show_my_hand_cards(outcome);
+    ImGui::SameLine(0.0f, px(16));
+    show_assistant_situation(outcome);
+    ImGui::SameLine(0.0f, px(28));
+    show_recommended_action(outcome, verdict_colour);
+}
+
+void show_verdict_frame(const AssistantOutcome& outcome, Rgba verdict_colour) {
+    ImGui::BeginGroup();
+    show_verdict_card(outcome, verdict_colour);
+    ImGui::EndGroup();
+}
+
+void show_assistant_metrics(const AssistantOutcome& outcome, const AnalysisReport& report) {
+    tile_row(assistant_metric_tiles(outcome, report));
+}
+
+void show_recommendation_reason(const AssistantOutcome& outcome) {
+    wrapped_in_frame(outcome.explanation, 14.0f, kReasonText, 12);
+}
+
+void show_assistant_view(const AssistantOutcome& outcome, const AnalysisReport& report) {
+    begin_framed_group(FrameStyle{UiPalette::card_fill, std::nullopt, 1.0f, 8.0f, 16, 16, 16, 16});
+    show_verdict_frame(outcome, verdict_colour(outcome.verdict));
+    end_framed_group();
+    vspace(12);
+    show_assistant_metrics(outcome, report);
+    vspace(8);
+    separator();
+    vspace(8);
+    text_heading("📝 Pourquoi cette recommandation ?", UiPalette::text_bright);
+    vspace(6);
+    begin_framed_group(FrameStyle{UiPalette::bar_fill, std::nullopt, 1.0f, 6.0f, 12, 12, 12, 12});
+    show_recommendation_reason(outcome);
+    end_framed_group();
+    vspace(12);
+    text_small(elapsed_text(report.elapsed_ms), UiPalette::text_muted);
+}
+
+// ---- Solver ------------------------------------------------------------------
+
+void show_solver_metrics(const AnalysisReport& report) { tile_row(solver_metric_tiles(report)); }
+
+void show_solver_view(AppState& app, const AnalysisReport& report) {
+    show_solver_metrics(report);
+    vspace(4);
+    text_small(report.title, UiPalette::text_muted);
+    vspace(8);
+    separator();
+    vspace(8);
+
+    const FacingBetFlags flags = facing_bet_flags(report);
+    bool export_request = false;
+    ImGui::BeginGroup();
+    show_strategy_header(flags.oop, app.spot.ip_view_node, app.spot.oop_view_node, flags.ip, export_request);
+    ImGui::EndGroup();
+    // The export neither starts a job nor replaces the result: `report`
+    // stays valid through it.
+    if (export_request) export_current_result(app);
+
+    vspace(4);
+    std::optional<HandClass> clicked;
+    if (!report.exploit) {
+        text_heading(matrices_heading(report.baseline), UiPalette::text_bright);
+        vspace(4);
+        show_strategy_matrices(app, report.baseline, report, clicked);
+    } else {
+        text_heading("⚖  Stratégie GTO (équilibre Nash baseline)", UiPalette::good_green);
+        vspace(4);
+        show_strategy_matrices(app, report.baseline, report, clicked);
+        vspace(16);
+        separator();
+        vspace(8);
+        text_heading("⚡  Stratégie EXPLOITATIVE (ajustée à la population)", UiPalette::amber);
+        vspace(4);
+        show_strategy_matrices(app, *report.exploit, report, clicked);
+    }
+    apply_class_click(app.selected_class, clicked);
+    if (app.selected_class) {
+        vspace(10);
+        begin_framed_group(FrameStyle{UiPalette::card_fill, UiPalette::accent_teal, 1.0f, 8.0f, 12, 12, 12, 12});
+        show_selected_class(*app.selected_class, report);
+        end_framed_group();
+        // Room under the frame when the panel is scrolled to its end.
+        vspace(8);
+    }
+}
+
 void show_results_panel(AppState& app) {
     vspace(8);
     if (app.spot.mode == Mode::Preflop) {
-        text("Pas encore disponible dans cette version.", UiPalette::text_dim);
+        show_preflop_chart_view(app);
         return;
     }
     if (!app.current_result) {
+        ImGui::BeginGroup();
         if (app.analysis_busy) {
             show_progress_row();
         } else {
             show_results_empty_hint();
         }
+        ImGui::EndGroup();
         return;
     }
     if (!*app.current_result) {
         show_error_view(app.current_result->error());
         return;
     }
-    show_report_placeholder(**app.current_result);
+    const AnalysisReport& report = **app.current_result;
+    if (report.assistant) {
+        show_assistant_view(*report.assistant, report);
+    } else {
+        show_solver_view(app, report);
+    }
 }
 
 void show_results_body(AppState& app) { show_results_panel(app); }

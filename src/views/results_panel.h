@@ -1,10 +1,15 @@
-// The central panel: the results of the last analysis, a progress row while
-// the first one runs, or what went wrong.
+// The central panel: the results of the last analysis (the Assistant's
+// verdict card or the solver's matrices with their class detail), a progress
+// row while the first one runs, what went wrong, or the preflop charts in the
+// Préflop mode. The solver view's export button writes two heat maps and a
+// CSV table.
 #pragma once
 
 #include <string_view>
 
+#include "app/analysis_report.h"
 #include "app/app_state.h"
+#include "app/results_export.h"
 
 namespace kestavo {
 
@@ -14,5 +19,23 @@ void show_results_panel(AppState& app);
 void show_progress_row();
 void show_results_empty_hint();
 void show_error_view(std::string_view message);
+
+void show_solver_view(AppState& app, const AnalysisReport& report);
+void show_solver_metrics(const AnalysisReport& report);
+void show_assistant_view(const AssistantOutcome& outcome, const AnalysisReport& report);
+void show_assistant_metrics(const AssistantOutcome& outcome, const AnalysisReport& report);
+void show_verdict_frame(const AssistantOutcome& outcome, Rgba verdict_colour);
+void show_verdict_card(const AssistantOutcome& outcome, Rgba verdict_colour);
+void show_my_hand_cards(const AssistantOutcome& outcome);
+void show_assistant_situation(const AssistantOutcome& outcome);
+void show_recommended_action(const AssistantOutcome& outcome, Rgba verdict_colour);
+void show_recommendation_reason(const AssistantOutcome& outcome);
+
+// The export of the current result, asking where through the chooser in
+// force (the native save dialog unless one was set).
+void export_current_result(AppState& app);
+// Replaces the save dialog of the export, for tests that answer it
+// themselves; an empty function puts the native dialog back.
+void set_export_path_chooser(ChooseExportPath chooser);
 
 }  // namespace kestavo

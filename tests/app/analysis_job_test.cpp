@@ -252,6 +252,27 @@ TEST(AnalysisJob, EachSolverModeReportsItsOwnSolve) {
     }
 }
 
+TEST(AnalysisJob, TheReportKeepsTheSolvedRangesPerClass) {
+    // What the share bars are drawn from: the ranges on the board that was
+    // solved, whatever the spot says later.
+    SpotSettings s = spot_of(Mode::River);
+    s.oop = "AA,KK:0.5";
+    const AnalysisMessage m = run_analysis_job(make_analysis_job(s, nullptr));
+    ASSERT_TRUE(m.has_value()) << m.error();
+    auto weight = [](const ClassWeights& w, std::string_view cls) {
+        const GridCell g = grid_cell(*parse_hand_class(cls));
+        return w[g.row * kGridSize + g.col];
+    };
+    EXPECT_EQ(weight(m->oop_weights, "AA"), 3.0);  // Ah is on the board
+    EXPECT_EQ(weight(m->oop_weights, "KK"), 1.5);  // Ks too, at half weight
+    EXPECT_EQ(weight(m->oop_weights, "QQ"), 0.0);
+    EXPECT_EQ(weight(m->ip_weights, "QQ"), 3.0);
+    EXPECT_EQ(weight(m->ip_weights, "JJ"), 6.0);
+    double total = 0;
+    for (double w : m->ip_weights) total += w;
+    EXPECT_EQ(total, 9.0);
+}
+
 TEST(AnalysisJob, ExploitsNameTheirLeaksInTheTitle) {
     SpotSettings s = spot_of(Mode::River);
     s.exp_ip_overfold = {true, 0.2};

@@ -193,5 +193,19 @@ TEST(PushFoldMultiway, BadPlayersAreFaults) {
     }
 }
 
+TEST(PushFoldMultiway, StopsWhenAskedBetweenBatches) {
+    // A job whose window was abandoned: the play ends at the next check.
+    const std::vector<double> stacks = {3000, 2000, 1000};
+    const std::vector<std::size_t> callers = {1, 2};
+    const std::vector<double> payouts = {50, 30, 20};
+    int asked = 0;
+    const auto r = solve_pushfold_multiway(stacks, 0, callers, 150, payouts, [&] { return ++asked > 1; });
+    EXPECT_EQ(asked, 2);  // the first iteration ran whole, the second stopped at once
+    EXPECT_EQ(r.iterations, 1u);
+    EXPECT_FALSE(r.converged);
+    EXPECT_EQ(r.push_set.size(), kClassCount);
+    EXPECT_EQ(r.calling_sets.size(), 2u);
+}
+
 }  // namespace
 }  // namespace kestavo

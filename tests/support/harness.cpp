@@ -155,11 +155,20 @@ std::optional<Rect> HeadlessUi::remembered(std::string_view name) const {
     return it->second;
 }
 
+std::vector<Rect> HeadlessUi::find_all_text(std::string_view label) const { return find_all_drawn_text(label); }
+
 std::optional<Rect> HeadlessUi::find_text(std::string_view label) const { return find_drawn_text(label); }
 
 std::optional<Rect> find_drawn_text(std::string_view label) {
+    const std::vector<Rect> found = find_all_drawn_text(label);
+    if (found.empty()) return std::nullopt;
+    return found.front();
+}
+
+std::vector<Rect> find_all_drawn_text(std::string_view label) {
+    std::vector<Rect> found;
     const std::u32string wanted = visible_chars(label);
-    if (wanted.empty()) return std::nullopt;
+    if (wanted.empty()) return found;
     for (const auto& run : drawn_runs()) {
         for (std::size_t start = 0; start + wanted.size() <= run.size(); ++start) {
             bool match = true;
@@ -171,10 +180,10 @@ std::optional<Rect> find_drawn_text(std::string_view label) {
                 r.min = ImVec2(std::fmin(r.min.x, q.min.x), std::fmin(r.min.y, q.min.y));
                 r.max = ImVec2(std::fmax(r.max.x, q.max.x), std::fmax(r.max.y, q.max.y));
             }
-            return r;
+            found.push_back(r);
         }
     }
-    return std::nullopt;
+    return found;
 }
 
 void HeadlessUi::click_at(ImVec2 pos) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <imgui.h>
 
@@ -27,6 +28,8 @@ struct Rect {
 // frame (blanks ignored, the part after "##" never drawn); none when it was
 // not drawn. With several matches, the first drawn.
 std::optional<Rect> find_drawn_text(std::string_view label);
+// Every place `label` was drawn in the last frame, in drawing order.
+std::vector<Rect> find_all_drawn_text(std::string_view label);
 
 class HeadlessUi {
 public:
@@ -50,6 +53,8 @@ public:
     // The rectangle of `label` as drawn in the last frame (blanks ignored, the
     // part after "##" never drawn); none when it was not drawn.
     std::optional<Rect> find_text(std::string_view label) const;
+    // Every place `label` was drawn in the last frame, in drawing order.
+    std::vector<Rect> find_all_text(std::string_view label) const;
 
     // A user's click at `pos`: pointer moved there, pressed, released, each
     // in its own frame.

@@ -176,6 +176,18 @@ void RealApp::click_at(ImVec2 pos) {
     run_for(80ms);
 }
 
+void RealApp::scroll_at(ImVec2 pos, int notches) {
+    move_to(pos);
+    // X reports the wheel as buttons 4 (up) and 5 (down), one press a notch.
+    const unsigned button = notches < 0 ? 4 : 5;
+    for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
+        XTestFakeButtonEvent(dpy(display_), button, True, CurrentTime);
+        XTestFakeButtonEvent(dpy(display_), button, False, CurrentTime);
+    }
+    XFlush(dpy(display_));
+    run_for(80ms);
+}
+
 bool RealApp::click(std::string_view label) {
     if (!wait_for_text(label, 5s)) return false;
     click_at(find_text(label)->center());

@@ -66,6 +66,8 @@ public:
     // Clicks the centre of `label` as drawn in the last frame (waiting up to
     // a few seconds for it to appear); false when it never did.
     bool click(std::string_view label);
+    // Turns the mouse wheel over `pos`: positive notches scroll down.
+    void scroll_at(ImVec2 pos, int notches);
     // Presses and releases one key (an X keysym such as XK_Escape).
     void press_key(unsigned long keysym);
     // Types ASCII text, with Shift where the character needs it.

@@ -1,0 +1,46 @@
+// The export of a solver result: one save dialog gives a base name and a
+// folder, then the OOP heat map, the IP heat map and the CSV table are
+// written there in that order, stopping at the first failure, and the status
+// line says what happened. The dialog and the image writer are handed in, so
+// the same flow runs with the native dialog and with a test's answer.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/app_state.h"
+
+namespace kestavo {
+
+inline constexpr std::string_view kExportDialogTitle =
+    "Exporter le résultat (base du nom — .png et .csv seront générés)";
+inline constexpr std::string_view kExportFilterName = "PNG/CSV";
+inline constexpr std::string_view kExportFilterExtension = "png";
+inline constexpr std::string_view kExportDefaultName = "mon_spot.png";
+
+// The chosen file, or none when the user cancelled.
+using ChooseExportPath = std::function<std::optional<std::filesystem::path>()>;
+// Writes one player's heat map to a file; the error is the writer's text.
+using WriteMatrixImage = std::function<std::expected<void, std::string>(
+    const std::filesystem::path& path, const StrategyMatrices& m, bool is_ip, bool ip_facing_bet, std::uint32_t pot)>;
+
+struct ExportTargets {
+    std::string base;  // the chosen file name without its last extension; "spot" when there is none
+    std::filesystem::path folder;  // its folder; "." when it names none
+    std::filesystem::path oop_png, ip_png, csv;
+};
+ExportTargets export_targets(const std::filesystem::path& chosen);
+
+// Asks for a file, then writes "{}_oop.png", "{}_ip.png" and "{}.csv" of
+// the current result's equilibrium. "📷 Exporté : a / b / c" once all three
+// are in place, or "❌ Export impossible : {}" with the first writer's error
+// (files written before it stay). Nothing happens without a solver result or
+// when the dialog is cancelled.
+void export_results(AppState& app, const ChooseExportPath& choose, const WriteMatrixImage& write_image);
+
+}  // namespace kestavo

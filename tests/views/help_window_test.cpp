@@ -1,0 +1,95 @@
+#include "views/help_window.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "../app/scratch.h"
+#include "app/help_sections.h"
+#include "harness.h"
+#include "ui/theme.h"
+
+namespace kestavo::testing {
+namespace {
+
+// The help window's body, with the frame's application of its report.
+struct HelpFixture : ::testing::Test {
+    HeadlessUi ui;
+    AppState app;
+    ScratchDir home;
+    HomeGuard guard{home.path()};
+    void SetUp() override {
+        install_theme(1.0f);
+        app.help_section = 0;
+        ui.set_body([this](FrameContext&) {
+            if (!app.help_section) return;
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(820, 540));
+            HelpReport report;
+            ImGui::Begin("Aide", nullptr, ImGuiWindowFlags_NoSavedSettings);
+            show_help_window(app, report);
+            ImGui::End();
+            apply_help_report(app, report, true);
+        });
+        ui.frame();
+        ui.frame();
+    }
+    bool shows(std::string_view label) const { return ui.find_text(label).has_value(); }
+};
+
+TEST_F(HelpFixture, OpensOnTheFirstSectionAndSwitchesOnAClick) {
+    const auto titles = ui.find_all_text("Démarrage rapide");
+    ASSERT_EQ(titles.size(), 2u);  // in the list and as the page's title
+    EXPECT_TRUE(shows("Pour les débutants : laisse le Mode sur 'Assistant'."));
+    ASSERT_TRUE(ui.click("Bibliothèque de scénarios"));
+    EXPECT_EQ(app.help_section, std::size_t{10});
+    ui.frame();
+    // The real scenarios folder, not a Windows one.
+    EXPECT_TRUE(shows((home.path() / "torvanel" / "scenarios").string()));
+    EXPECT_FALSE(shows("%USERPROFILE%"));
+    ASSERT_TRUE(ui.click("Sauvegarder / Charger / Exporter"));
+    ui.frame();
+    EXPECT_TRUE(shows("dialogue"));
+    EXPECT_FALSE(shows("Windows"));
+}
+
+TEST_F(HelpFixture, CachePageTilesFolderAndClearing) {
+    std::filesystem::create_directories(home.path() / "cache");
+    for (const char* name : {"0000000000000001.tvlcache", "0000000000000002.tvlcache", "0000000000000003.tvlcache",
+                             "lisez-moi.txt"}) {
+        put(home.path() / "cache" / name, "x");
+    }
+    app.solve_cache = std::make_shared<SolveCache>(home.path() / "cache");
+    app.solve_cache->hits = 7;
+    app.help_section = kCacheHelpSection;
+    ui.frame();
+    for (const char* label : {"HITS CACHE", "MISSES CACHE", "SAUVEGARDES DISQUE", "Dossier de cache :",
+                              "🗑  Vider le cache", "Le cache mémorise sur disque"}) {
+        EXPECT_TRUE(shows(label)) << label;
+    }
+    EXPECT_TRUE(shows((home.path() / "cache").string() + "/"));
+    EXPECT_FALSE(shows("ERREURS LECTURE"));
+    app.solve_cache->read_errors = 1;
+    ui.frame();
+    EXPECT_TRUE(shows("ERREURS LECTURE"));
+
+    ASSERT_TRUE(ui.click("🗑  Vider le cache"));
+    EXPECT_EQ(app.status_line.text, "🗑 Cache vidé : 3 fichiers supprimés");
+    EXPECT_TRUE(std::filesystem::exists(home.path() / "cache" / "lisez-moi.txt"));
+    EXPECT_EQ(app.solve_cache->hits, 7u);
+
+    std::filesystem::remove_all(home.path() / "cache");
+    ASSERT_TRUE(ui.click("🗑  Vider le cache"));
+    EXPECT_EQ(app.status_line.text, "❌ Vidage impossible : No such file or directory");
+}
+
+TEST_F(HelpFixture, WithoutACacheOnlyTheWarning) {
+    app.help_section = kCacheHelpSection;
+    ui.frame();
+    EXPECT_TRUE(shows("⚠ Cache non disponible — l'initialisation a échoué (permissions disque ?)."));
+    EXPECT_FALSE(shows("HITS CACHE"));
+    EXPECT_FALSE(shows("Vider le cache"));
+    EXPECT_FALSE(shows("Dossier de cache :"));
+}
+
+}  // namespace
+}  // namespace kestavo::testing

@@ -1,0 +1,288 @@
+#include "views/results_panel.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <filesystem>
+#include <set>
+
+#include "../app/scratch.h"
+#include "app/matrix_cells.h"
+#include "app/results_csv.h"
+#include "app/text_file.h"
+#include "harness.h"
+#include "results_fixture.h"
+#include "ui/theme.h"
+#include "views/matrices_block.h"
+
+namespace kestavo::testing {
+namespace {
+
+// The central scroll area alone in a window tall enough for two blocks of
+// matrices and the class detail.
+struct ResultsFixture : ::testing::Test {
+    HeadlessUi ui{ImVec2(1600, 3000)};
+    AppState app;
+    void SetUp() override {
+        install_theme(1.0f);
+        app.auto_solve = false;
+        ui.set_body([this](FrameContext&) {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(1600, 3000));
+            ImGui::Begin("##central", nullptr, ImGuiWindowFlags_NoDecoration);
+            show_central_scroll_area(app);
+            ImGui::End();
+        });
+    }
+    void show(AnalysisMessage message) {
+        app.current_result = std::move(message);
+        ui.frame();
+        ui.frame();
+    }
+    bool shows(std::string_view label) const { return ui.find_text(label).has_value(); }
+};
+
+TEST_F(ResultsFixture, WhatShowsWithoutAResult) {
+    ui.frame();
+    EXPECT_TRUE(shows("Choisis ton board et tes ranges"));
+    EXPECT_FALSE(shows("Calcul en cours…"));
+    app.analysis_busy = true;
+    ui.frame();
+    EXPECT_TRUE(shows("Calcul en cours…"));
+
+    // A running analysis keeps the last result on screen, and an error shows too.
+    show(solver_report(river_matrices()));
+    EXPECT_TRUE(shows("River — GTO"));
+    EXPECT_FALSE(shows("Calcul en cours…"));
+    show(std::unexpected(std::string("Range OOP : BadClass(\"AXs\")")));
+    EXPECT_TRUE(shows("Erreur"));
+    EXPECT_TRUE(shows("Range OOP : BadClass(\"AXs\")"));
+    EXPECT_TRUE(shows("Vérifie le format des cartes et des ranges (icône Aide en haut)."));
+}
+
+TEST_F(ResultsFixture, TheReportKeepsItsViewWhateverTheModeButPreflop) {
+    app.spot.mode = Mode::Assistant;
+    show(solver_report(river_matrices()));
+    EXPECT_TRUE(shows("EV VOTRE JOUEUR"));
+    app.spot.mode = Mode::Preflop;
+    ui.frame();
+    EXPECT_FALSE(shows("EV VOTRE JOUEUR"));
+    EXPECT_TRUE(shows("5bet / All-in"));
+}
+
+TEST_F(ResultsFixture, AssistantVerdictTilesAndReason) {
+    AnalysisReport r;
+    r.title = "Assistant";
+    r.pot = 130;
+    r.elapsed_ms = 12.4;
+    AssistantOutcome o;
+    o.street_text = "River (calcul exact)";
+    o.combos_text = "18 combos modélisés";
+    o.explanation = "Ton équité dépasse le seuil des pot odds.";
+    o.equity = 0.62;
+    o.required_equity = 0.2;
+    o.ev_call = 12;
+    o.hand = *parse_hand("AhKh");
+    o.verdict = AssistantVerdict::Call;
+    r.assistant = o;
+    show(r);
+    for (const char* label : {"Ma main", "AhKh", "Situation", "River (calcul exact)", "18 combos modélisés",
+                              "Action recommandée", "▶ CALL", "MON ÉQUITÉ", "62.0%", "SEUIL POT ODDS", "EV RAISE (POT)",
+                              "📝 Pourquoi cette recommandation ?", "Ton équité dépasse le seuil des pot odds.",
+                              "Temps de calcul : 12 ms"}) {
+        EXPECT_TRUE(shows(label)) << label;
+    }
+    EXPECT_FALSE(shows("Stratégies OOP / IP"));
+}
+
+TEST_F(ResultsFixture, SolverViewHeaderAndHeadings) {
+    show(solver_report(river_matrices()));
+    for (const char* label : {"EV VOTRE JOUEUR", "+41.27", "EV ADVERSAIRE", "ITÉRATIONS", "River — GTO", "Vue OOP : ",
+                              "Vue IP : ", "(P(BET) / OOP : P(BET))", "📷  Exporter PNG + CSV",
+                              "Stratégies OOP / IP — fréquence de BET par classe", "◀  OOP (votre joueur) — au root",
+                              "IP après OOP check  ▶", "Fréquence BET :", "Check 55%", "Bet 100% 45%"}) {
+        EXPECT_TRUE(shows(label)) << label;
+    }
+    // An averaged result: no selector, only the button; EV cells.
+    show(solver_report(runout_matrices(), std::nullopt, Mode::TurnRivers));
+    EXPECT_FALSE(shows("Vue OOP : "));
+    EXPECT_FALSE(shows("Vue IP : "));
+    EXPECT_TRUE(shows("📷  Exporter PNG + CSV"));
+    EXPECT_TRUE(shows("EV moyenne par classe (OOP / IP)"));
+    EXPECT_TRUE(shows("EV / pot :"));
+    EXPECT_TRUE(shows("+85.5"));
+}
+
+TEST_F(ResultsFixture, ClickingACellSelectsTogglesAndSwitches) {
+    show(solver_report(river_matrices()));
+    ASSERT_TRUE(ui.click("AA"));
+    EXPECT_EQ(app.selected_class, hc("AA"));
+    ui.frame();
+    EXPECT_TRUE(shows("🔎 AA"));
+    EXPECT_TRUE(shows("(reclique la même case pour fermer)"));
+    EXPECT_TRUE(shows("GTO :"));
+    EXPECT_FALSE(shows("Exploit :"));
+    ASSERT_TRUE(ui.click("KK"));
+    EXPECT_EQ(app.selected_class, hc("KK"));
+    ASSERT_TRUE(ui.click("KK"));
+    EXPECT_FALSE(app.selected_class);
+    ui.frame();
+    EXPECT_FALSE(shows("🔎 KK"));
+    // A class outside both ranges.
+    ASSERT_TRUE(ui.click("72o"));
+    ui.frame();
+    EXPECT_TRUE(shows("hors range pour cette classe"));
+}
+
+TEST_F(ResultsFixture, ExploitBlocksShareOneSelection) {
+    StrategyMatrices x = river_matrices();
+    x.ev_oop = 45;
+    show(solver_report(river_matrices(), x));
+    for (const char* label : {"EV OOP GTO", "EV OOP EXPLOIT", "Δ EV OOP", "+3.73", "⚖  Stratégie GTO (équilibre Nash baseline)",
+                              "⚡  Stratégie EXPLOITATIVE (ajustée à la population)"}) {
+        EXPECT_TRUE(shows(label)) << label;
+    }
+    EXPECT_FALSE(shows("EV ADVERSAIRE"));
+    // Four matrices: AA is drawn in each, the exploit OOP one third.
+    const auto cells = ui.find_all_text("AA");
+    ASSERT_EQ(cells.size(), 4u);
+    ui.click_at(cells[2].center());
+    EXPECT_EQ(app.selected_class, hc("AA"));
+    ui.frame();
+    EXPECT_TRUE(shows("GTO :"));
+    EXPECT_TRUE(shows("Exploit :"));
+    // Clicking it in the other block closes it.
+    ui.click_at(ui.find_all_text("AA")[0].center());
+    EXPECT_FALSE(app.selected_class);
+}
+
+TEST_F(ResultsFixture, NodeSelectorsChooseTheMapsAndHideWithoutData) {
+    show(solver_report(river_matrices()));
+    // A combo's list shows from the frame after it opens.
+    ASSERT_TRUE(ui.click("IP après OOP check"));
+    ui.frame();
+    ASSERT_TRUE(ui.click("IP face à OOP bet"));
+    EXPECT_EQ(app.spot.ip_view_node, IpNode::FacingBet);
+    ui.frame();
+    EXPECT_TRUE(shows("(P(CALL) / OOP : P(BET))"));
+    EXPECT_TRUE(shows("IP face à OOP bet  ▶"));
+    // IP facing a bet has no mix: the share bar of the solved range.
+    EXPECT_TRUE(shows("Call 20%"));
+    EXPECT_TRUE(shows("Fold 80%"));
+
+    ASSERT_TRUE(ui.click("OOP au root (check/bet)"));
+    ui.frame();
+    ASSERT_TRUE(ui.click("OOP face à IP bet"));
+    EXPECT_EQ(app.spot.oop_view_node, OopNode::FacingBet);
+
+    // A result without OOP facing-bet data hides the selector; the node stays.
+    StrategyMatrices m = river_matrices();
+    m.oop_call_vs_bet.reset();
+    show(solver_report(m));
+    EXPECT_FALSE(shows("Vue OOP : "));
+    EXPECT_TRUE(shows("Vue IP : "));
+    EXPECT_EQ(app.spot.oop_view_node, OopNode::FacingBet);
+    EXPECT_TRUE(shows("◀  OOP face à IP bet"));
+}
+
+TEST_F(ResultsFixture, ShareBarIsTheSolvedRangesNotTheSpotsTexts) {
+    app.spot.oop_view_node = OopNode::FacingBet;
+    app.spot.ip_view_node = IpNode::FacingBet;
+    show(solver_report(river_matrices()));
+    // OOP: AA and KK keep 3 combos each beside the board, calling 100% and 50%.
+    ASSERT_TRUE(shows("Call 75%"));
+    ASSERT_TRUE(shows("Call 20%"));
+    // Edits after the solve: other ranges, another board, texts that do not
+    // read. The bars still describe the ranges that were solved.
+    app.spot.oop = "KK";
+    app.spot.ip = "QQ";
+    app.spot.board = "2c3c4c5c6c";
+    ui.frame();
+    EXPECT_TRUE(shows("Call 75%"));
+    EXPECT_TRUE(shows("Fold 25%"));
+    EXPECT_TRUE(shows("Call 20%"));
+    EXPECT_TRUE(shows("Fold 80%"));
+    app.spot.oop = "AX";
+    app.spot.board = "";
+    ui.frame();
+    EXPECT_TRUE(shows("Call 75%"));
+    EXPECT_TRUE(shows("Call 20%"));
+}
+
+// ---- Export ----------------------------------------------------------------------
+
+struct ExportFixture : ResultsFixture {
+    ScratchDir dir;
+    std::optional<std::filesystem::path> answer;
+    int asked = 0;
+    void SetUp() override {
+        ResultsFixture::SetUp();
+        set_export_path_chooser([this] {
+            ++asked;
+            return answer;
+        });
+        show(solver_report(river_matrices()));
+    }
+    void TearDown() override { set_export_path_chooser({}); }
+    std::set<std::string> files() const {
+        std::set<std::string> out;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
+            if (e.is_regular_file()) out.insert(std::filesystem::relative(e.path(), dir.path()).string());
+        }
+        return out;
+    }
+};
+
+TEST_F(ExportFixture, WritesBothImagesAndTheTableBesideTheChosenName) {
+    answer = dir.path() / "mon_spot.png";
+    ASSERT_TRUE(ui.click(kExportButtonLabel));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(app.status_line.text, "📷 Exporté : mon_spot_oop.png / mon_spot_ip.png / mon_spot.csv");
+    EXPECT_EQ(app.status_line.colour, kStatusOkColour);
+    EXPECT_EQ(files(), (std::set<std::string>{"mon_spot_oop.png", "mon_spot_ip.png", "mon_spot.csv"}));
+    EXPECT_EQ(read_text_file(dir.path() / "mon_spot.csv").value(),
+              results_csv_text(**app.current_result));
+}
+
+TEST_F(ExportFixture, BaseNameLosesOnlyItsLastExtension) {
+    std::filesystem::create_directory(dir.path() / "d");
+    answer = dir.path() / "d" / "a.b.png";
+    export_current_result(app);
+    EXPECT_EQ(app.status_line.text, "📷 Exporté : a.b_oop.png / a.b_ip.png / a.b.csv");
+    answer = dir.path() / "sans_extension";
+    export_current_result(app);
+    EXPECT_EQ(app.status_line.text, "📷 Exporté : sans_extension_oop.png / sans_extension_ip.png / sans_extension.csv");
+}
+
+TEST_F(ExportFixture, CancelChangesNothingAndAFailureStopsAtTheFirstFile) {
+    app.status_line.text = "avant";
+    answer.reset();
+    export_current_result(app);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(app.status_line.text, "avant");
+    EXPECT_TRUE(files().empty());
+
+    answer = dir.path() / "absent" / "mon_spot.png";
+    export_current_result(app);
+    EXPECT_EQ(app.status_line.text, "❌ Export impossible : No such file or directory");
+    EXPECT_EQ(app.status_line.colour, kStatusErrorColour);
+    EXPECT_TRUE(files().empty());
+
+    // A folder that is a file: the OOP image fails, nothing else is tried.
+    put(dir.path() / "plein", "x");
+    answer = dir.path() / "plein" / "mon_spot.png";
+    export_current_result(app);
+    EXPECT_EQ(app.status_line.text, "❌ Export impossible : Not a directory");
+    EXPECT_EQ(files(), std::set<std::string>{"plein"});
+}
+
+TEST_F(ExportFixture, NothingToExportWithoutASolverResult) {
+    app.current_result = std::unexpected(std::string("Pot : invalid digit found in string"));
+    answer = dir.path() / "mon_spot.png";
+    export_current_result(app);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(files().empty());
+}
+
+}  // namespace
+}  // namespace kestavo::testing
