@@ -72,9 +72,11 @@ TEST(RealWindowSpotSetup, PickerChangesTheBoardAndTypingInTheIpFieldAnalysesOnce
     ASSERT_TRUE(idle(app));
 
     // ",99" typed at the end of the IP range: one analysis once typing stops.
-    const auto ip = app.find_text("IP");
+    // The IP field, found by the range it shows ("IP" also titles the
+    // results' right matrix).
+    const auto ip = app.find_text("QQ,JJ,TT");
     ASSERT_TRUE(ip);
-    app.click_at(ImVec2(ip->min.x + 40, ip->max.y + 6 + 12));
+    app.click_at(ImVec2(ip->max.x + 4, ip->center().y));
     app.press_key(XK_End);
     app.type(",99");
     EXPECT_TRUE(app.run_until([&] { return app.state().spot.ip == "QQ,JJ,TT,99"; }, 5s));
