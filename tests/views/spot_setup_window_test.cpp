@@ -29,7 +29,12 @@ ImVec2 first_slot_under(const Rect& title) {
 // Clicks entry `index` of the combo box popup that is open: its labels may
 // also be drawn elsewhere (other rows' previews).
 bool click_combo_entry(RealApp& app, int index) {
-    ImGuiWindow* popup = ImGui::FindWindowByName("##Combo_00");
+    ImGuiWindow* popup = nullptr;
+    // A loaded machine may draw the frame that opens it a little later.
+    app.run_until([&] {
+        popup = ImGui::FindWindowByName("##Combo_00");
+        return popup != nullptr && popup->Active;
+    }, 5s);
     if (popup == nullptr || !popup->Active) return false;
     const ImGuiStyle& style = ImGui::GetStyle();
     const float line = ImGui::GetFontSize() + style.ItemSpacing.y;
