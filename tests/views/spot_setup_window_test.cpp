@@ -102,8 +102,12 @@ TEST(RealWindowSpotSetup, NitProfileThenSolveShowsTheExploitTitle) {
     ASSERT_TRUE(app.wait_for_text("Range OOP — toi (hors de position)"));
     app.screenshot("settings_window");
 
+    // Each section that closes moves the ones below it: the next click waits
+    // for a frame drawn after the change.
     ASSERT_TRUE(app.click("🎯  Paramètres du spot"));
+    ASSERT_TRUE(app.wait_until_gone("Range OOP — toi (hors de position)"));
     ASSERT_TRUE(app.click("🃏  Ranges pré-définies (6-max)"));
+    ASSERT_TRUE(app.wait_until_gone("⟳ Charger OOP + IP d'un coup"));
     ASSERT_TRUE(app.click("⚡  Exploits (population)"));
     ASSERT_TRUE(app.click("GTO (aucun ajustement)"));
     ASSERT_TRUE(app.click("🪨 Nit (folde trop)"));
@@ -137,10 +141,12 @@ TEST(RealWindowSpotSetup, SeatsWindowAppliesTheEffectiveStack) {
     app.press_key(XK_End);
     for (int i = 0; i < 5; ++i) app.press_key(XK_BackSpace);
     app.type("2500");
+    ASSERT_TRUE(app.run_until([&] { return app.state().spot.seats[3].stack == "2500"; }, 5s));
     app.click_at(ImVec2(stack->min.x + 30, co->center().y));
     app.press_key(XK_End);
     for (int i = 0; i < 5; ++i) app.press_key(XK_BackSpace);
     app.type("8000");
+    ASSERT_TRUE(app.run_until([&] { return app.state().spot.seats[2].stack == "8000"; }, 5s));
     app.click_at(ImVec2(role->min.x + 30, co->center().y));
     ASSERT_TRUE(click_combo_entry(app, 1));  // "Adversaire actif"
     EXPECT_TRUE(app.run_until([&] { return app.state().spot.seats[2].role == SeatRole::ActiveOpponent; }, 5s));
