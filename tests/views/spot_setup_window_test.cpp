@@ -30,12 +30,13 @@ ImVec2 first_slot_under(const Rect& title) {
 // also be drawn elsewhere (other rows' previews).
 bool click_combo_entry(RealApp& app, int index) {
     ImGuiWindow* popup = nullptr;
-    // A loaded machine may draw the frame that opens it a little later.
-    app.run_until([&] {
+    // A loaded machine may draw the frames that open it a little later; a
+    // popup is first drawn hidden, to measure itself, and takes no clicks.
+    const auto shown = [&] {
         popup = ImGui::FindWindowByName("##Combo_00");
-        return popup != nullptr && popup->Active;
-    }, 5s);
-    if (popup == nullptr || !popup->Active) return false;
+        return popup != nullptr && popup->Active && popup->WasActive && !popup->Hidden;
+    };
+    if (!app.run_until(shown, 5s)) return false;
     const ImGuiStyle& style = ImGui::GetStyle();
     const float line = ImGui::GetFontSize() + style.ItemSpacing.y;
     app.click_at(ImVec2(popup->Pos.x + popup->Size.x * 0.5f,
