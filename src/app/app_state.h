@@ -19,6 +19,7 @@
 #include "app/range_builder.h"
 #include "app/spot.h"
 #include "app/status_line.h"
+#include "app/training.h"
 #include "core/channel.h"
 #include "engine/cache.h"
 #include "engine/class.h"
@@ -78,6 +79,13 @@ struct AppState {
     std::optional<Receiver<NashMultiwayMessage>> nash_multiway_receiver;
     std::optional<NashMultiwayResult> nash_multiway_result;
     bool nash_multiway_busy = false;
+
+    // ---- Training ----
+    // The training window is open while a run is present.
+    std::optional<TrainingState> training;
+    // Present while a postflop question's solve runs; dropping it abandons
+    // the solve.
+    std::optional<Receiver<double>> trainer_receiver;
 };
 
 }  // namespace kestavo

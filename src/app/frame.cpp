@@ -47,6 +47,8 @@ bool close_first_window_on_escape(AppState& app) {
     } else if (app.range_builder.target != kBuilderClosed) {
         app.range_builder.selected.clear();
         app.range_builder.target = kBuilderClosed;
+    } else if (app.training) {
+        close_training(app);
     } else if (app.help_section) {
         app.help_section.reset();
     } else if (app.scenario_library_open) {
@@ -85,7 +87,11 @@ void run_windows(AppState& app, const FrameHost& host) {
         const bool open = host.card_picker_window(app, spec, report);
         apply_picker_report(app, report, open);
     }
-    // Training: its own issue fills the scoring in here.
+    if (app.training) {
+        TrainingReport report;
+        const bool open = host.training_window(app, report);
+        apply_training_report(app, report, open);
+    }
     if (app.icm_open) host.icm_window(app);
     if (app.seats_open) {
         SeatsReport report;
@@ -123,10 +129,15 @@ void run_windows(AppState& app, const FrameHost& host) {
 
 void run_frame(AppState& app, const FrameHost& host) {
     if (poll_analysis(app)) host.request_repaint_after(kAnalysisPollDelay);
+    // The tools' job polls, in this order: heads-up Nash, multi-way Nash,
+    // trainer; then the trainer's start.
     if (poll_nash_headsup(app)) host.request_repaint_after(kNashPollDelay);
     if (poll_nash_multiway(app)) host.request_repaint_after(kNashPollDelay);
-    // The tools' job polls and the trainer start come here, in this order:
-    // heads-up Nash, multi-way Nash, trainer.
+    // The trainer: its value, then a solve for a postflop question that has
+    // none yet (only once the previous one is collected).
+    if (poll_trainer(app)) host.request_repaint_after(kTrainerPollDelay);
+    if (start_trainer_job_if_wanted(app)) host.request_repaint_after(kTrainerPollDelay);
+
     run_auto_solve(app, host);
     run_shortcuts(app, host);
     host.header_panel(app);
@@ -137,6 +148,8 @@ void run_frame(AppState& app, const FrameHost& host) {
     // loaded scenario) is polled from the next frame on.
     if (app.analysis_receiver) host.request_repaint_after(kAnalysisPollDelay);
     if (app.nash_headsup_receiver || app.nash_multiway_receiver) host.request_repaint_after(kNashPollDelay);
+    // A question drawn after the training window gets its solve next frame.
+    if (app.trainer_receiver || trainer_job_wanted(app)) host.request_repaint_after(kTrainerPollDelay);
 }
 
 }  // namespace kestavo

@@ -12,6 +12,7 @@
 #include "app/app_state.h"
 #include "app/card_picker.h"
 #include "app/tournament_config.h"
+#include "app/training.h"
 #include "app/window_results.h"
 
 namespace kestavo {
@@ -42,7 +43,7 @@ struct FrameHost {
     std::function<bool(AppState&)> settings_window;
     std::function<bool(AppState&)> tournament_window;
     std::function<bool(AppState&, const PickerSpec&, PickerReport&)> card_picker_window;
-    std::function<bool(AppState&)> training_window;
+    std::function<bool(AppState&, TrainingReport&)> training_window;
     std::function<void(AppState&)> icm_window;  // makes and closes its own window
     std::function<bool(AppState&, SeatsReport&)> seats_window;
     std::function<bool(AppState&, RangeBuilderReport&)> range_builder_window;

@@ -229,7 +229,17 @@ std::string format_fixed(double v, int decimals, bool always_sign) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? (always_sign ? "+inf" : "inf") : "-inf";
     if (decimals < 0) decimals = 0;
-    return always_sign ? fmt::format("{:+.{}f}", v, decimals) : fmt::format("{:.{}f}", v, decimals);
+    std::string out = always_sign ? fmt::format("{:+.{}f}", v, decimals) : fmt::format("{:.{}f}", v, decimals);
+    // A value that shows as zero (-0.0, or -0.0004 at two decimals) is shown
+    // without a minus sign: "EV -0.00" would read as a loss that is not there.
+    if (out.front() == '-' && out.find_first_not_of("0.", 1) == std::string::npos) {
+        if (always_sign) {
+            out.front() = '+';
+        } else {
+            out.erase(0, 1);
+        }
+    }
+    return out;
 }
 
 }  // namespace kestavo

@@ -84,7 +84,7 @@ void central_panel(PanelLayout& layout, AppState& app) {
 // attention in the middle, every time they open; the settings at the left
 // and the tournament configuration at the right, below the two bars, and
 // the other tools in the middle the first time.
-enum class Placement { Centre, CentreEachTime, Left, Right };
+enum class Placement { Centre, CentreEachTime, Left, Right, TopCentre };
 
 struct WindowLook {
     std::string_view title;
@@ -116,6 +116,10 @@ void place_next_window(const WindowLook& look) {
             break;
         case Placement::Right:
             ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x - px(16), top), ImGuiCond_FirstUseEver, ImVec2(1.0f, 0.0f));
+            break;
+        case Placement::TopCentre:
+            // A window that grows downwards as it is used starts high.
+            ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, top), ImGuiCond_FirstUseEver, ImVec2(0.5f, 0.0f));
             break;
     }
 }
@@ -197,8 +201,9 @@ void update_frame(AppState& app, FrameContext& ctx) {
         show_modal_backdrop();
         return floating_window({spec.title, 680, 0, false, false, Placement::CentreEachTime}, [&] { show_card_picker_window(a, spec, report); });
     };
-    host.training_window = [](AppState& a) {
-        return floating_window({kTrainingTitle, 420, 0, true, false}, [&] { show_training_window(a); });
+    host.training_window = [](AppState& a, TrainingReport& report) {
+        return floating_window({kTrainingTitle, 420, 0, true, false, Placement::TopCentre},
+                               [&] { show_training_window(*a.training, report); });
     };
     host.icm_window = [&ctx](AppState& a) {
         // A chart generated after the body was drawn shows in the next frame.

@@ -65,7 +65,10 @@ struct FakeHost {
             r = picker;
             return open("picker");
         };
-        h.training_window = [this](AppState&) { log.push_back("training"); return open("training"); };
+        h.training_window = [this](AppState&, TrainingReport&) {
+            log.push_back("training");
+            return open("training");
+        };
         h.icm_window = [this](AppState&) { log.push_back("icm"); };
         h.seats_window = [this](AppState&, SeatsReport& r) {
             log.push_back("seats");
@@ -139,11 +142,12 @@ TEST_F(FrameTest, EveryStepInItsOrderAndEachWindowAfterTheOneBefore) {
     app.range_builder.target = 0;
     app.scenario_name = "x";
     app.help_section = 3;
+    app.training = new_training_state(TableFormat::SixMax, Rng::from_seed(1));
     fake.picker.valider = true;
     run_frame(app, host);
     const std::vector<std::string> expected = {
         "repaint:50", "clock", "clock", "repaint:280", "focus?", "header", "spot_bar", "central", "settings", "tournament", "picker:🃏  Ta main exacte (OOP)",
-        "icm", "seats", "builder", "library", "name", "sequence", "help:AhKs", "repaint:50"};
+        "training", "icm", "seats", "builder", "library", "name", "sequence", "help:AhKs", "repaint:50"};
     EXPECT_EQ(fake.log, expected);
 }
 

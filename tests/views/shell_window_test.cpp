@@ -4,6 +4,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -80,9 +81,9 @@ bool has_thread_named(int pid, std::string_view name) {
 }
 
 TEST(RealWindowShell, ClosingDuringAFlopSolveExitsCleanly) {
-    const std::filesystem::path home = std::filesystem::temp_directory_path() / "kestavo-close-test";
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home);
+    std::string pattern = (std::filesystem::temp_directory_path() / "kestavo-close-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path home = pattern;
     ChildProgram program(std::filesystem::path(KESTAVO_BINARY_DIR) / "kestavo", home);
     ASSERT_TRUE(program.wait_for_window());
     program.move_pointer_over_window();

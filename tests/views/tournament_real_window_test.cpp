@@ -6,7 +6,6 @@
 #include "app/tournament_config.h"
 #include "real_app.h"
 #include "views/main_window.h"
-#include "wheel_input.h"
 
 namespace kestavo::testing {
 namespace {
@@ -23,8 +22,7 @@ bool click_between(RealApp& app, std::string_view above, std::string_view below)
 
 // The mouse wheel turned down over a point, as a user scrolls a window.
 void scroll_down(RealApp& app, ImVec2 over, int notches) {
-    app.move_to(over);
-    ASSERT_TRUE(send_wheel_down(notches));
+    app.scroll_at(over, notches);
     app.run_for(300ms);
 }
 
