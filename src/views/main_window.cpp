@@ -125,6 +125,17 @@ void place_next_window(const WindowLook& look) {
     }
 }
 
+// The height a window opens with, in pixels. One placed below the two bars
+// opens no taller than the program window leaves under them, so that it
+// does not cover the bars in a short program window.
+float first_height(const WindowLook& look) {
+    if (look.height <= 0 || look.placement == Placement::Centre || look.placement == Placement::CentreEachTime) {
+        return px(look.height);
+    }
+    const float below_bars = ImGui::GetMainViewport()->Size.y - px(130) - px(16);
+    return std::max(std::min(px(look.height), below_bars), px(200));
+}
+
 // Keeps a window that was shown in the last frame inside the program's
 // window: in a small program window (or after it shrank) a window hanging
 // past an edge would hide its lower buttons and its resize grip. Returns
@@ -147,7 +158,7 @@ bool floating_window(const WindowLook& look, Body&& body) {
     const char* name = ui_text(look.title);
     place_next_window(look);
     const bool cut = keep_on_screen(name);
-    if (look.width > 0) ImGui::SetNextWindowSize(ImVec2(px(look.width), px(look.height)), ImGuiCond_FirstUseEver);
+    if (look.width > 0) ImGui::SetNextWindowSize(ImVec2(px(look.width), first_height(look)), ImGuiCond_FirstUseEver);
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings;
     if (!look.resizable) flags |= ImGuiWindowFlags_NoResize;
     if (!look.collapsible) flags |= ImGuiWindowFlags_NoCollapse;
