@@ -76,12 +76,11 @@ TEST(RealWindowScenarioLibrary, LoadsABuiltinSavesAndDeletesAPersonalScenario) {
     app.state().auto_solve = false;
     ASSERT_TRUE(app.click("⚙"));
     ASSERT_TRUE(app.wait_for_text(kSettingsTitle));
-    // The settings window's library button; an older settings window
-    // without it leaves the flag to set.
-    if (!app.click("📚  Scénarios")) {
-        app.state().scenario_library_open = true;
-        app.draw();
-    }
+    // The library button stands under the spot inputs.
+    const auto settings = app.find_text(kSettingsTitle);
+    ASSERT_TRUE(settings);
+    scroll_down(app, ImVec2(settings->min.x + 40, settings->max.y + 200), 30);
+    ASSERT_TRUE(app.click("📚  Scénarios"));
     ASSERT_TRUE(app.wait_for_text("Polarized river — équilibre Nash analytique"));
     EXPECT_TRUE(app.shows("💡 Astuce : sauve tes propres scénarios dans"));
     app.screenshot("scenario_library");
@@ -93,9 +92,8 @@ TEST(RealWindowScenarioLibrary, LoadsABuiltinSavesAndDeletesAPersonalScenario) {
     EXPECT_EQ(app.state().spot.oop, "AA,5h6h,5d6d,5c6c,5s6s");
     ASSERT_TRUE(app.wait_for_text("River — GTO", 20s));
 
-    // Reopened as the settings window's button does.
-    app.state().scenario_library_open = true;
-    app.draw();
+    // Reopened from the settings window, which stayed open.
+    ASSERT_TRUE(app.click("📚  Scénarios"));
     ASSERT_TRUE(app.click("💾  Sauver le spot courant comme scénario"));
     ASSERT_TRUE(app.wait_for_text("Entre un nom (sera le nom de fichier .spot) :"));
     app.type("Polarise maison");
