@@ -38,6 +38,20 @@ TEST(RealWindowTournament, ConfigAppliesThePreflopSpotAndOpensTheSequence) {
     EXPECT_EQ(app.state().status_line.text, "📜 Pot 2200 chips / stack eff. 9000 chips appliqués · Hero = IP");
     EXPECT_EQ(app.state().spot.effective_stack, "9000");
     EXPECT_TRUE(app.state().tournament_open);
+    // The spot bar's POT field, under its title, shows the applied pot (the
+    // topmost "POT": the results' tile has one too).
+    app.draw();
+    std::optional<Rect> pot_title;
+    for (const Rect& r : find_all_drawn_text("POT")) {
+        if (!pot_title || r.min.y < pot_title->min.y) pot_title = r;
+    }
+    ASSERT_TRUE(pot_title);
+    bool pot_shown = false;
+    for (const Rect& r : find_all_drawn_text("2200")) {
+        pot_shown |= r.min.y > pot_title->max.y && r.min.y < pot_title->max.y + 40 && r.min.x >= pot_title->min.x - 8 &&
+                     r.min.x < pot_title->min.x + 60;
+    }
+    EXPECT_TRUE(pot_shown);
 
     ASSERT_TRUE(app.click("🔓 Modifier"));
     ASSERT_TRUE(app.wait_for_text("🎲 Configuration du tournoi"));
