@@ -1,5 +1,9 @@
 #include "app/card_picker.h"
 
+#include <algorithm>
+
+#include <fmt/format.h>
+
 namespace kestavo {
 
 namespace {
@@ -38,6 +42,7 @@ PickerSpec picker_spec(PickerTarget target, const SpotSettings& spot) {
             s.title = target == PickerTarget::MyHand ? "🃏  Sélection de ta main" : "🃏  Ta main exacte (OOP)";
             s.field_label = target == PickerTarget::MyHand ? "Ta main" : "Ma main";
             s.taken_label = "au board";
+            s.hand = true;
             s.count = 2;
             s.max_count = 2;
             s.taken = board_cards_mask(spot.board);
@@ -69,6 +74,59 @@ std::string cards_text(std::span<const Card> cards) {
     std::string out;
     for (Card c : cards) out += format_card(c);
     return out;
+}
+
+std::string picker_count_line(const PickerSpec& spec, std::size_t selected) {
+    std::string instruction;
+    if (spec.hand) {
+        instruction = "Choisis 2 cartes (ta main)";
+    } else if (spec.flexible) {
+        instruction = "Choisis 3, 4 ou 5 cartes (flop / turn / river)";
+    } else {
+        instruction = fmt::format("Choisis {} carte{}", spec.count, spec.count >= 2 ? "s" : "");
+    }
+    return fmt::format("{} — {} sélectionnée{} actuellement", instruction, selected, selected >= 2 ? "s" : "");
+}
+
+std::string picker_current_line(const PickerSpec& spec, std::span<const Card> selection) {
+    std::string cards;
+    for (Card c : selection) {
+        if (!cards.empty()) cards += ' ';
+        cards += format_card(c);
+    }
+    return fmt::format("{} : {}", spec.field_label, cards.empty() ? "—" : cards);
+}
+
+PickerCellState picker_cell_state(const PickerSpec& spec, std::span<const Card> selection, Card card) {
+    PickerCellState s;
+    s.selected = std::find(selection.begin(), selection.end(), card) != selection.end();
+    s.taken = (spec.taken & card_mask(card)) != 0;
+    s.addable = !s.taken && selection.size() < spec.max_count;
+    return s;
+}
+
+bool picker_click(const PickerSpec& spec, std::vector<Card>& selection, Card card) {
+    const PickerCellState s = picker_cell_state(spec, selection, card);
+    if (s.taken) return false;
+    if (s.selected) {
+        selection.erase(std::find(selection.begin(), selection.end(), card));
+        return true;
+    }
+    if (!s.addable) return false;
+    selection.push_back(card);
+    return true;
+}
+
+std::string picker_card_label(Card card) {
+    static constexpr std::string_view kSuitGlyphs[] = {"♣", "♦", "♥", "♠"};
+    const std::string text = format_card(card);
+    return fmt::format("{}{}", text.substr(0, 1), kSuitGlyphs[card_suit(card)]);
+}
+
+std::string picker_cell_tooltip(const PickerSpec& spec, Card card, bool was_selected) {
+    const std::string label = picker_card_label(card);
+    if ((spec.taken & card_mask(card)) != 0) return fmt::format("{} — déjà {}", label, spec.taken_label);
+    return fmt::format("{} (clique pour {})", label, was_selected ? "désélectionner" : "sélectionner");
 }
 
 }  // namespace kestavo

@@ -19,6 +19,7 @@ enum class PickerTarget : std::uint8_t { BoardText = 0, MyHand = 1, ExactHandOop
 
 struct PickerSpec {
     std::string_view title;
+    bool hand = false;  // one of the two hand targets: exactly two cards
     // The board in Assistant and Préflop: none, or three to five cards.
     bool flexible = false;
     std::size_t count = 0;      // the exact count asked for, when not flexible
@@ -40,5 +41,36 @@ std::vector<Card> picker_cards_of(PickerTarget target, const SpotSettings& spot)
 
 // Cards glued together, rank then lower-case suit: "AhKd7c"; "" for none.
 std::string cards_text(std::span<const Card> cards);
+
+// ---- What the picker window shows and does ----
+
+// "Choisis 2 cartes (ta main) — 1 sélectionnée actuellement"; the line is
+// green when the count is accepted, amber otherwise.
+std::string picker_count_line(const PickerSpec& spec, std::size_t selected);
+
+// "Board : Ah Ks Qd", or "Board : —" with nothing selected.
+std::string picker_current_line(const PickerSpec& spec, std::span<const Card> selection);
+
+struct PickerCellState {
+    bool selected = false;
+    bool taken = false;    // used elsewhere: greyed out, never toggles
+    bool addable = false;  // not taken and the selection has room
+};
+PickerCellState picker_cell_state(const PickerSpec& spec, std::span<const Card> selection, Card card);
+
+// A click on a cell: an addable card is appended, a selected card removed
+// (the others keep their order); a taken card or a full selection changes
+// nothing. True when the selection changed.
+bool picker_click(const PickerSpec& spec, std::vector<Card>& selection, Card card);
+
+// "A♠": the rank character and the suit glyph.
+std::string picker_card_label(Card card);
+
+// "A♠ (clique pour sélectionner)" / "(clique pour désélectionner)", or for a
+// taken card "A♥ — déjà au board". `was_selected`: as the frame began.
+std::string picker_cell_tooltip(const PickerSpec& spec, Card card, bool was_selected);
+
+inline constexpr std::string_view kPickerHint =
+    "Astuce : clique une carte sélectionnée pour la retirer. Les cartes grisées sont déjà utilisées ailleurs.";
 
 }  // namespace kestavo

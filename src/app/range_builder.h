@@ -2,7 +2,9 @@
 // and the set of hand classes the builder edits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <set>
 #include <string>
 #include <string_view>
@@ -30,5 +32,27 @@ std::string class_selection_text(const std::set<HandClass>& selected);
 
 // Opens the builder on a range text, replacing an open builder's selection.
 void open_range_builder(RangeBuilderState& builder, std::uint8_t target, std::string_view range_text);
+
+// ---- What the builder window offers ----
+
+// A quick fill: its button, its hover text and the range it selects.
+struct RangeBuilderPreset {
+    std::string_view label;  // "Top 5%"
+    std::string_view hover;  // "Sélectionne les ~5% meilleures mains"
+    std::string_view range;
+};
+std::span<const RangeBuilderPreset> range_builder_presets();
+
+// All 169 classes.
+std::set<HandClass> all_hand_classes();
+
+// Adds the class, or removes it when it is in.
+void toggle_hand_class(std::set<HandClass>& selected, const HandClass& cls);
+
+// 6 per pair, 4 per suited class, 12 per offsuit class.
+std::size_t class_selection_combos(const std::set<HandClass>& selected);
+
+// "{} classes sélectionnées — {} combos · {:.1}%".
+std::string range_builder_count_line(const std::set<HandClass>& selected);
 
 }  // namespace kestavo

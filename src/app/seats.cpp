@@ -15,6 +15,15 @@ std::string_view seat_role_label(SeatRole role) {
     return kSeatRoleLabels[i];
 }
 
+Rgba seat_role_colour(SeatRole role) {
+    switch (role) {
+        case SeatRole::Hero: return Rgba{100, 200, 255, 255};
+        case SeatRole::ActiveOpponent: return Rgba{255, 180, 80, 255};
+        case SeatRole::Folded: return Rgba{120, 120, 120, 255};
+    }
+    fault(fmt::format("rôle de siège hors plage : {}", static_cast<unsigned>(role)));
+}
+
 std::vector<Seat> build_seats(TableFormat format, std::string_view stack) {
     std::vector<Seat> seats;
     const auto positions = table_format_seats(format);
@@ -53,6 +62,21 @@ std::expected<std::uint32_t, std::string> effective_stack_from_seats(const std::
     if (!opponents) return std::unexpected(opponents.error());
     if (opponents->empty()) return std::unexpected(std::string("Aucun adversaire actif dans le coup"));
     return std::min(*hero_stack, *std::max_element(opponents->begin(), opponents->end()));
+}
+
+std::string seat_row_label(Position position) { return fmt::format("{:<6}", position_label(position)); }
+
+void keep_single_hero(std::vector<Seat>& seats, std::size_t new_hero) {
+    for (std::size_t i = 0; i < seats.size(); ++i) {
+        if (i != new_hero && seats[i].role == SeatRole::Hero) seats[i].role = SeatRole::Folded;
+    }
+}
+
+SeatsLiveLine seats_live_line(const std::vector<Seat>& seats) {
+    const auto stack = effective_stack_from_seats(seats);
+    if (!stack) return SeatsLiveLine{fmt::format("⚠ {}", stack.error()), Rgba{220, 140, 30, 255}, false};
+    return SeatsLiveLine{fmt::format("🎯 effective_stack calculé : {} chips = min(hero, max adversaire actif)", *stack),
+                         kStatusOkColour, true};
 }
 
 }  // namespace kestavo

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/status_line.h"
 #include "engine/charts.h"
 
 namespace kestavo {
@@ -24,6 +25,9 @@ inline constexpr std::array<std::string_view, kSeatRoleCount> kSeatRoleLabels = 
 
 // A value outside the enumeration faults.
 std::string_view seat_role_label(SeatRole role);
+// (100,200,255) for the hero, (255,180,80) for an active opponent,
+// (120,120,120) for a folded seat.
+Rgba seat_role_colour(SeatRole role);
 
 struct Seat {
     std::string stack;  // chips, as typed
@@ -47,5 +51,25 @@ std::expected<std::vector<std::uint32_t>, std::string> parse_opponent_stacks(con
 // opponent's stack that does not read, "Aucun adversaire actif dans le coup".
 // The hero is the first seat marked so.
 std::expected<std::uint32_t, std::string> effective_stack_from_seats(const std::vector<Seat>& seats);
+
+// ---- The seats window ----
+
+// The seat's position label padded with blanks to six characters: "BTN   ".
+std::string seat_row_label(Position position);
+
+// One hero at the table: the seat just marked hero keeps it, every other
+// seat marked hero folds.
+void keep_single_hero(std::vector<Seat>& seats, std::size_t new_hero);
+
+// The window's live line: "🎯 effective_stack calculé : {} chips = min(hero,
+// max adversaire actif)" in the success colour, or "⚠ {}" with the problem
+// in orange; `valid` enables Valider.
+struct SeatsLiveLine {
+    std::string text;
+    Rgba colour;
+    bool valid = false;
+    friend bool operator==(const SeatsLiveLine&, const SeatsLiveLine&) = default;
+};
+SeatsLiveLine seats_live_line(const std::vector<Seat>& seats);
 
 }  // namespace kestavo

@@ -57,24 +57,9 @@ void on_response(GtkDialog*, gint response, gpointer data) {
     state->done = true;
 }
 
-std::optional<std::filesystem::path> run_dialog(const DialogPlan& plan) {
-    if (g_open_dialog || !gtk_ready()) return std::nullopt;
-    const GtkFileChooserAction action = plan.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN;
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(plan.title.c_str(), nullptr, action, "_Annuler",
-                                                    GTK_RESPONSE_CANCEL, plan.save ? "_Enregistrer" : "_Ouvrir",
-                                                    GTK_RESPONSE_ACCEPT, nullptr);
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-    gtk_file_chooser_set_local_only(chooser, TRUE);
-    if (plan.save) {
-        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-        if (!plan.default_name.empty()) gtk_file_chooser_set_current_name(chooser, plan.default_name.c_str());
-    }
-    GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, plan.filter_name.c_str());
-    for (const std::string& p : plan.patterns) gtk_file_filter_add_pattern(filter, p.c_str());
-    gtk_file_chooser_add_filter(chooser, filter);  // the chooser owns the filter
-
+// Shows the dialog above the main window and waits for its answer, the main
+// window redrawing meanwhile.
+gint run_modal(GtkWidget* dialog) {
     RunState state;
     g_signal_connect(dialog, "response", G_CALLBACK(on_response), &state);
     gtk_widget_realize(dialog);
@@ -97,8 +82,30 @@ std::optional<std::filesystem::path> run_dialog(const DialogPlan& plan) {
         if (modal_host().wait) modal_host().wait();
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
+    return state.response;
+}
+
+std::optional<std::filesystem::path> run_dialog(const DialogPlan& plan) {
+    if (g_open_dialog || !gtk_ready()) return std::nullopt;
+    const GtkFileChooserAction action = plan.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN;
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(plan.title.c_str(), nullptr, action, "_Annuler",
+                                                    GTK_RESPONSE_CANCEL, plan.save ? "_Enregistrer" : "_Ouvrir",
+                                                    GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    if (plan.save) {
+        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+        if (!plan.default_name.empty()) gtk_file_chooser_set_current_name(chooser, plan.default_name.c_str());
+    }
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, plan.filter_name.c_str());
+    for (const std::string& p : plan.patterns) gtk_file_filter_add_pattern(filter, p.c_str());
+    gtk_file_chooser_add_filter(chooser, filter);  // the chooser owns the filter
+
+    const gint response = run_modal(dialog);
     std::optional<std::filesystem::path> chosen;
-    if (state.response == GTK_RESPONSE_ACCEPT) {
+    if (response == GTK_RESPONSE_ACCEPT) {
         if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
             chosen = std::filesystem::path(name);
             g_free(name);
@@ -156,6 +163,24 @@ std::optional<std::filesystem::path> save_file_dialog(const SaveDialogRequest& r
 
 std::optional<std::filesystem::path> open_file_dialog(const OpenDialogRequest& request) {
     return run_dialog(plan_open_dialog(request));
+}
+
+bool confirm_replace_dialog(const std::filesystem::path& path) {
+    if (g_open_dialog || !gtk_ready()) return false;
+    const std::string name = path.filename().string();
+    // The name goes in as an argument, never as the format itself.
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                                               "Un fichier nommé « %s » existe déjà. Le remplacer ?", name.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), "Remplacer le fichier ?");
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", path.parent_path().c_str());
+    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Annuler", GTK_RESPONSE_CANCEL, "_Remplacer", GTK_RESPONSE_ACCEPT,
+                           nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    const gint response = run_modal(dialog);
+    g_open_dialog = nullptr;
+    gtk_widget_destroy(dialog);
+    pump_gtk();
+    return response == GTK_RESPONSE_ACCEPT;
 }
 
 bool file_dialog_open() { return g_open_dialog != nullptr && gtk_widget_get_mapped(g_open_dialog); }

@@ -59,6 +59,11 @@ DialogPlan plan_open_dialog(const OpenDialogRequest& request);
 std::optional<std::filesystem::path> save_file_dialog(const SaveDialogRequest& request);
 std::optional<std::filesystem::path> open_file_dialog(const OpenDialogRequest& request);
 
+// Asks whether to replace the existing file `path` (a name the save dialog
+// did not see: the program completed it). True for "Remplacer"; false when
+// the user declines or no dialog could be shown. UI thread only.
+bool confirm_replace_dialog(const std::filesystem::path& path);
+
 // True while a dialog is on screen.
 bool file_dialog_open();
 // Closes the open dialog as if the user had cancelled it.

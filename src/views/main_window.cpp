@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <string>
 
 #include "app/frame.h"
@@ -94,6 +95,12 @@ struct WindowLook {
     Placement placement = Placement::Centre;
 };
 
+// The toolkit floors a fitted size after this call: with a title bar of a
+// fractional height (the body font is 13.5 points) that left the content half
+// a pixel short and showed a scrollbar for nothing. Rounding up first keeps
+// the whole content in view.
+void round_up_fitted_height(ImGuiSizeCallbackData* data) { data->DesiredSize.y = std::ceil(data->DesiredSize.y); }
+
 void place_next_window(const WindowLook& look) {
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     const float top = vp->Pos.y + px(130);
@@ -131,7 +138,8 @@ bool floating_window(const WindowLook& look, Body&& body) {
     // would leave half a pixel short and show a needless scrollbar.
     if (look.height <= 0) flags |= ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoScrollbar;
     if (look.height <= 0 && look.width > 0) {
-        ImGui::SetNextWindowSizeConstraints(ImVec2(px(look.width), 0), ImVec2(look.resizable ? FLT_MAX : px(look.width), FLT_MAX));
+        ImGui::SetNextWindowSizeConstraints(ImVec2(px(look.width), 0), ImVec2(look.resizable ? FLT_MAX : px(look.width), FLT_MAX),
+                                            round_up_fitted_height);
     }
     if (ImGui::Begin(ui_text(look.title), &open, flags)) body();
     ImGui::End();

@@ -95,6 +95,12 @@ TEST(RealWindowShell, ClosingDuringAFlopSolveExitsCleanly) {
         std::this_thread::sleep_for(20ms);
     }
     program.press_key(XK_1);  // Flop unifié
+    // On a loaded machine the River analysis may only start after the wait
+    // above: let it end too. Auto-solve leaves the flop modes alone, so
+    // nothing else starts meanwhile.
+    while (has_thread_named(program.pid(), "kv-analyse") && std::chrono::steady_clock::now() < settled) {
+        std::this_thread::sleep_for(20ms);
+    }
     program.press_key(XK_Return);
     // The solve runs on its analysis thread when the window is closed.
     bool running = false;

@@ -1,0 +1,263 @@
+// Saving and loading spot files through dialogs answered by the test.
+#include "app/spot_files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "app/analysis_job.h"
+#include "app/text_file.h"
+#include "scratch.h"
+
+namespace kestavo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void wait_for_result(AppState& app) {
+    for (int i = 0; i < 120'000 && poll_analysis(app); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(app.analysis_busy) << "the analysis never answered";
+}
+
+// Dialogs that answer as a user would, and remember what they were asked.
+struct ScriptedDialogs {
+    std::optional<fs::path> save_answer;
+    std::optional<fs::path> open_answer;
+    bool replace_answer = false;
+    std::vector<FileChoice> asked;
+    std::vector<fs::path> replace_asked;
+
+    FileDialogs dialogs() {
+        FileDialogs d;
+        d.choose_save_path = [this](const FileChoice& c) {
+            asked.push_back(c);
+            return save_answer;
+        };
+        d.choose_open_path = [this](const FileChoice& c) {
+            asked.push_back(c);
+            return open_answer;
+        };
+        d.confirm_replace = [this](const fs::path& p) {
+            replace_asked.push_back(p);
+            return replace_answer;
+        };
+        return d;
+    }
+};
+
+TEST(SpotFiles, SaveWritesTheSpotUnderTheChosenName) {
+    ScratchDir dir;
+    ScriptedDialogs user;
+    user.save_answer = dir.path() / "mon.spot";
+    AppState app;
+    save_spot_file(app, user.dialogs());
+    ASSERT_EQ(user.asked.size(), 1u);
+    EXPECT_EQ(user.asked[0].title, "Sauvegarder le spot");
+    EXPECT_EQ(user.asked[0].filter_name, "Spot torvanel");
+    EXPECT_EQ(user.asked[0].extensions, std::vector<std::string>{"spot"});
+    EXPECT_EQ(user.asked[0].default_name, "spot.spot");
+    EXPECT_EQ(slurp(dir.path() / "mon.spot"), format_spot_file(app.spot));
+    EXPECT_EQ(app.status_line.text, "✅ Sauvé : " + (dir.path() / "mon.spot").string());
+    EXPECT_EQ(app.status_line.colour, kStatusOkColour);
+    EXPECT_FALSE(app.analysis_busy);
+}
+
+TEST(SpotFiles, ABareNameGetsTheExtensionAndAReplacementIsAskedFor) {
+    ScratchDir dir;
+    ScriptedDialogs user;
+    user.save_answer = dir.path() / "monspot";
+    AppState app;
+    save_spot_file(app, user.dialogs());
+    EXPECT_TRUE(user.replace_asked.empty());  // nothing there yet
+    EXPECT_TRUE(fs::exists(dir.path() / "monspot.spot"));
+    EXPECT_FALSE(fs::exists(dir.path() / "monspot"));
+
+    // Saved again over the completed name: asked first; declined keeps the file.
+    app.spot.pot = "777";
+    app.status_line = {};
+    save_spot_file(app, user.dialogs());
+    EXPECT_EQ(user.replace_asked, std::vector<fs::path>{dir.path() / "monspot.spot"});
+    EXPECT_EQ(parse_spot_file(slurp(dir.path() / "monspot.spot"))->pot, "100");
+    EXPECT_FALSE(app.status_line.text);
+
+    user.replace_answer = true;
+    save_spot_file(app, user.dialogs());
+    EXPECT_EQ(parse_spot_file(slurp(dir.path() / "monspot.spot"))->pot, "777");
+    EXPECT_EQ(app.status_line.text, "✅ Sauvé : " + (dir.path() / "monspot.spot").string());
+
+    // A name with an extension is the user's: no question, no change.
+    user.replace_asked.clear();
+    user.save_answer = dir.path() / "notes.txt";
+    save_spot_file(app, user.dialogs());
+    EXPECT_TRUE(fs::exists(dir.path() / "notes.txt"));
+    EXPECT_TRUE(user.replace_asked.empty());
+}
+
+TEST(SpotFiles, ExtensionRule) {
+    EXPECT_EQ(with_spot_extension("/a/monspot"), fs::path("/a/monspot.spot"));
+    EXPECT_EQ(with_spot_extension("/a/mon.spot"), fs::path("/a/mon.spot"));
+    EXPECT_EQ(with_spot_extension("/a/mon.SPOT"), fs::path("/a/mon.SPOT"));
+    EXPECT_EQ(with_spot_extension("/a/v1.2"), fs::path("/a/v1.2"));
+    EXPECT_EQ(with_spot_extension("/a/"), fs::path("/a/"));
+}
+
+TEST(SpotFiles, CancelledDialogsChangeNothing) {
+    ScriptedDialogs user;
+    AppState app;
+    app.spot.pot = "321";
+    save_spot_file(app, user.dialogs());
+    load_spot_file(app, user.dialogs());
+    load_spot_file(app, FileDialogs{});
+    EXPECT_FALSE(app.status_line.text);
+    EXPECT_EQ(app.spot.pot, "321");
+}
+
+TEST(SpotFiles, AFailedSaveLeavesTheOldFileWhole) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    ScratchDir dir;
+    const fs::path target = dir.path() / "vieux.spot";
+    AppState app;
+    ScriptedDialogs user;
+    user.save_answer = target;
+    save_spot_file(app, user.dialogs());
+    const std::string old = slurp(target);
+    ::chmod(dir.path().c_str(), 0555);
+    app.spot.pot = "999";
+    save_spot_file(app, user.dialogs());
+    ::chmod(dir.path().c_str(), 0755);
+    ASSERT_TRUE(app.status_line.text);
+    EXPECT_TRUE(app.status_line.text->starts_with("❌ Erreur écriture : ")) << *app.status_line.text;
+    EXPECT_EQ(app.status_line.text, "❌ Erreur écriture : Permission denied");
+    EXPECT_EQ(app.status_line.colour, kStatusErrorColour);
+    EXPECT_EQ(slurp(target), old);
+}
+
+TEST(SpotFiles, AFailedRenameSaysSoAndLeavesNothingBehind) {
+    ScratchDir dir;
+    const fs::path target = dir.path() / "dossier.spot";  // a folder in the way
+    fs::create_directory(target);
+    put(target / "dedans.txt", "intact");
+    AppState app;
+    ScriptedDialogs user;
+    user.save_answer = target;
+    save_spot_file(app, user.dialogs());
+    EXPECT_EQ(app.status_line.text, "❌ Erreur écriture : Is a directory");
+    EXPECT_EQ(slurp(target / "dedans.txt"), "intact");
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1u);  // no temporary file left
+}
+
+TEST(SpotFiles, LoadRefusesWhatItCannotReadAtOnce) {
+    ScratchDir dir;
+    const fs::path fifo = dir.path() / "tube.spot";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path huge = dir.path() / "gros.spot";
+    put(huge, std::string(kMaxTextFileBytes + 1, '#'));
+    const fs::path latin1 = dir.path() / "latin1.spot";
+    put(latin1, "pot = 100\nboard = \xE9\n");
+    const std::pair<fs::path, std::string> cases[] = {
+        {fifo, "❌ Lecture impossible : ce n'est pas un fichier ordinaire"},
+        {huge, "❌ Lecture impossible : fichier trop volumineux (plus de 1 Mio)"},
+        {latin1, "❌ Lecture impossible : le contenu n'est pas du texte UTF-8 valide"},
+        {dir.path() / "absent.spot", "❌ Lecture impossible : No such file or directory"},
+    };
+    for (const auto& [path, status] : cases) {
+        AppState app;
+        app.spot.pot = "321";
+        ScriptedDialogs user;
+        user.open_answer = path;
+        load_spot_file(app, user.dialogs());
+        EXPECT_EQ(app.status_line.text, status);
+        EXPECT_EQ(app.status_line.colour, kStatusErrorColour);
+        EXPECT_EQ(app.spot.pot, "321");
+    }
+}
+
+TEST(SpotFiles, AnUnknownModeKeepsTheSpot) {
+    ScratchDir dir;
+    put(dir.path() / "x.spot", "# torvanel spot v1\nmode = holdem\npot = 5\n");
+    AppState app;
+    const SpotSettings before = app.spot;
+    ScriptedDialogs user;
+    user.open_answer = dir.path() / "x.spot";
+    load_spot_file(app, user.dialogs());
+    ASSERT_EQ(user.asked.size(), 1u);
+    EXPECT_EQ(user.asked[0].title, "Charger un spot");
+    EXPECT_EQ(app.status_line.text, "❌ Format invalide : Mode inconnu : holdem");
+    EXPECT_EQ(app.spot, before);
+}
+
+TEST(SpotFiles, APreflopFileReplacesTheSpotWithoutAnalysis) {
+    ScratchDir dir;
+    SpotSettings saved = default_spot_settings();
+    saved.mode = Mode::Preflop;
+    saved.board.clear();
+    saved.pot = "250";
+    put(dir.path() / "pf.spot", format_spot_file(saved));
+    AppState app;
+    app.spot.opponent2_range = "JJ";
+    app.spot.seats[0].stack = "1";
+    app.spot.table_format = TableFormat::NineMax;
+    ScriptedDialogs user;
+    user.open_answer = dir.path() / "pf.spot";
+    load_spot_file(app, user.dialogs());
+    EXPECT_EQ(app.spot, saved);  // every field a file does not hold is back to its default
+    EXPECT_FALSE(app.analysis_busy);
+    EXPECT_EQ(app.status_line.text, "📂 Chargé : " + (dir.path() / "pf.spot").string());
+    EXPECT_EQ(app.status_line.colour, kStatusOkColour);
+}
+
+TEST(SpotFiles, AValidRiverFileStartsItsAnalysis) {
+    ScratchDir dir;
+    SpotSettings saved = default_spot_settings();
+    saved.exp_oop_donkbet.enabled = true;
+    put(dir.path() / "river.spot", format_spot_file(saved));
+    AppState app;
+    app.spot.mode = Mode::Assistant;
+    app.spot.opponent3_range = "AA";
+    ScriptedDialogs user;
+    user.open_answer = dir.path() / "river.spot";
+    load_spot_file(app, user.dialogs());
+    EXPECT_EQ(app.spot, saved);
+    EXPECT_EQ(app.spot.exploit_preset, ExploitPreset::Gto);  // profiles are not stored
+    EXPECT_TRUE(app.analysis_busy);
+    EXPECT_FALSE(app.status_line.text);  // the start hides the status
+    wait_for_result(app);
+    ASSERT_TRUE(app.current_result);
+    EXPECT_TRUE(app.current_result->has_value());
+}
+
+TEST(SpotFiles, ALongRangeSurvivesASaveAndALoad) {
+    ScratchDir dir;
+    std::string range;
+    while (range.size() < 3000) range += "AKs:0.5,QQ,JJ,";
+    range += "22";
+    AppState app;
+    app.spot.ip = range;
+    app.spot.mode = Mode::Preflop;  // no analysis on load
+    ScriptedDialogs user;
+    user.save_answer = dir.path() / "long";
+    save_spot_file(app, user.dialogs());
+    app.spot.ip = "AA";
+    user.open_answer = dir.path() / "long.spot";
+    load_spot_file(app, user.dialogs());
+    EXPECT_EQ(app.spot.ip, range);
+    EXPECT_GE(app.spot.ip.size(), 3000u);
+}
+
+}  // namespace
+}  // namespace kestavo

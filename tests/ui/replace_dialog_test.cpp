@@ -1,0 +1,38 @@
+// The question asked before a save replaces a file the save dialog did not
+// see: it shows over the window, which keeps redrawing, and a cancel keeps
+// the file.
+#include <gtest/gtest.h>
+
+#include "ui/file_dialog.h"
+#include "ui/window.h"
+
+namespace kestavo {
+namespace {
+
+TEST(RealWindowReplaceDialog, AsksOverTheWindowAndACancelAnswersNo) {
+    WindowOptions options = kestavo_window_options();
+    options.maximized = false;
+    options.width = 800;
+    options.height = 500;
+    auto window = Window::open(options);
+    if (!window) GTEST_SKIP() << debug_string(window.error());
+    Window& w = **window;
+    w.draw_frame({});
+    w.present();
+
+    const int redraws_before = w.modal_redraws();
+    bool seen_open = false;
+    set_modal_host(ModalHost{[&] {
+                                 w.redraw_last_frame();
+                                 seen_open = seen_open || file_dialog_open();
+                                 if (w.modal_redraws() - redraws_before >= 8) cancel_file_dialog();
+                             },
+                             w.handle()});
+    EXPECT_FALSE(confirm_replace_dialog("/tmp/dossier/mon %s spot.spot"));
+    EXPECT_TRUE(seen_open);
+    EXPECT_FALSE(file_dialog_open());
+    set_modal_host({});
+}
+
+}  // namespace
+}  // namespace kestavo
