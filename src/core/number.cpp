@@ -229,17 +229,11 @@ std::string format_fixed(double v, int decimals, bool always_sign) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? (always_sign ? "+inf" : "inf") : "-inf";
     if (decimals < 0) decimals = 0;
-    std::string out = always_sign ? fmt::format("{:+.{}f}", v, decimals) : fmt::format("{:.{}f}", v, decimals);
-    // A value that shows as zero (-0.0, or -0.0004 at two decimals) is shown
-    // without a minus sign: "EV -0.00" would read as a loss that is not there.
-    if (out.front() == '-' && out.find_first_not_of("0.", 1) == std::string::npos) {
-        if (always_sign) {
-            out.front() = '+';
-        } else {
-            out.erase(0, 1);
-        }
-    }
-    return out;
+    // Negative zero (an EV of -0.0 from a sum of signed terms) shows as zero:
+    // "EV -0.00" would read as a loss that is not there. A small negative
+    // value keeps its sign, even when its digits round to zero.
+    if (v == 0) v = 0;
+    return always_sign ? fmt::format("{:+.{}f}", v, decimals) : fmt::format("{:.{}f}", v, decimals);
 }
 
 }  // namespace kestavo

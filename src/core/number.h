@@ -42,7 +42,7 @@ std::string format_float_debug(float v);
 // Fixed decimals, ties to even on the exact binary value ({:.1}, {:+.2}):
 // format_fixed(2.25, 1) -> "2.2", format_fixed(3.0, 1, true) -> "+3.0".
 // Non-finite values read "NaN", "inf" ("+inf" with the sign) and "-inf".
-// What rounds to zero never carries a minus sign: -0.0004 -> "0.00", "+0.00".
+// Negative zero shows as zero ("+0.00"); -0.0004 stays "-0.00".
 std::string format_fixed(double v, int decimals, bool always_sign = false);
 
 }  // namespace kestavo

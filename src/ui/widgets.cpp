@@ -187,7 +187,8 @@ bool show_card_chip(std::size_t slots, ImVec2 slot_size_pt, std::span<const Card
     const ImVec2 size = px(slot_size_pt.x, slot_size_pt.y);
     const float rounding = px(6);
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    // Each slot is followed by 6 points beyond the layout's item spacing.
+    // Each slot is followed by 6 points beyond the usual item spacing, as
+    // the last one is (its trailing space below, then the caller's spacing).
     const float gap = ImGui::GetStyle().ItemSpacing.x + px(6);
     for (std::size_t i = 0; i < slots; ++i) {
         if (i > 0) ImGui::SameLine(0.0f, gap);

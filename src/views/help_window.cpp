@@ -30,6 +30,8 @@ void show_cache_page(AppState& app) {
     for (const CacheTile& tile : cache_page_tiles(cache.hits.load(), cache.misses.load(), cache.saves.load(),
                                                   cache.read_errors.load())) {
         show_stat_tile(tile.title, tile.value, tile.colour);
+        // The tile's 6 points of space after itself, here downwards.
+        ImGui::SetCursorPosY(ImGui::GetCursorPosY() + px(6));
     }
     vspace(12);
     text(cache_folder_text(cache.dir), UiPalette::text_muted);

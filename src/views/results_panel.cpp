@@ -50,15 +50,19 @@ void centre_next(float w) {
     if (avail > w) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (avail - w) * 0.5f);
 }
 
+// A thin line that takes 6 points with the line in their middle, beyond the
+// item spacing on each side.
 void separator() {
-    vspace(6);
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + px(3));
     ImGui::Separator();
-    vspace(6);
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + px(3));
 }
 
+// Each tile leaves 6 points after itself: the tiles stand that far apart
+// beyond the item spacing.
 void tile_row(const std::vector<StatTileSpec>& tiles) {
     for (std::size_t i = 0; i < tiles.size(); ++i) {
-        if (i > 0) ImGui::SameLine(0.0f, 0.0f);
+        if (i > 0) ImGui::SameLine();
         show_stat_tile(tiles[i].title, tiles[i].value, tiles[i].colour);
     }
 }

@@ -122,9 +122,10 @@ void show_action_mix_legend(const NodeActionSummary& mix, float width_pt) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, px(8, 2));
     const float left = ImGui::GetCursorScreenPos().x;
     const float right = left + px(width_pt);
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
     for (std::size_t k = 0; k < mix.actions.size(); ++k) {
         const std::string label = action_legend_label(mix, k);
-        const float w = px(10) + px(4) + text_size(label, 10.5f).x;
+        const float w = px(10) + spacing + text_size(label, 10.5f).x;
         if (k > 0) {
             // Wraps onto a new line when the entry would pass the bar's end.
             ImGui::SameLine();
@@ -137,7 +138,7 @@ void show_action_mix_legend(const NodeActionSummary& mix, float width_pt) {
         const float top = a.y + (line - px(10)) * 0.5f;
         ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(a.x, top), ImVec2(a.x + px(10), top + px(10)),
                                                   im_col(action_colour(k)), px(2));
-        ImGui::SameLine(0.0f, px(4));
+        ImGui::SameLine();
         text(label, 10.5f, false, UiPalette::text_muted);
         ImGui::EndGroup();
     }

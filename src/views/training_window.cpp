@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "core/rng.h"
 #include "ui/emoji.h"
@@ -87,11 +89,30 @@ void show_street_choice(TrainerQuestion& q) {
     }
 }
 
+// A combo box just wide enough to show the longest of its entries whole.
+float combo_width_for(std::span<const std::string_view> labels) {
+    float widest = 0;
+    for (const std::string_view l : labels) widest = std::max(widest, text_size(l, kBodyPt).x);
+    return widest + ImGui::GetStyle().FramePadding.x + ImGui::GetFrameHeight() + px(4);
+}
+
+std::vector<std::string_view> seat_labels(TableFormat format) {
+    std::vector<std::string_view> out;
+    for (const Position p : table_format_seats(format)) out.push_back(position_label(p));
+    return out;
+}
+
+std::vector<std::string_view> chart_kind_labels() {
+    std::vector<std::string_view> out;
+    for (const PresetChartKind k : kPresetChartKinds) out.push_back(preset_chart_kind_label(k));
+    return out;
+}
+
 void show_drill_filters(TrainerQuestion& q) {
     ImGui::AlignTextToFramePadding();
     text("Position", UiPalette::text_muted);
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(px(90));
+    ImGui::SetNextItemWidth(std::max(px(90), combo_width_for(seat_labels(q.table_format))));
     if (ImGui::BeginCombo("##drill_position", ui_text(position_label(q.forced_position)))) {
         show_drill_position_choices(q);
         ImGui::EndCombo();
@@ -100,7 +121,7 @@ void show_drill_filters(TrainerQuestion& q) {
     ImGui::SameLine();
     text("Action", UiPalette::text_muted);
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(px(190));
+    ImGui::SetNextItemWidth(combo_width_for(chart_kind_labels()));
     if (ImGui::BeginCombo("##drill_chart", ui_text(preset_chart_kind_label(q.forced_chart)))) {
         show_chart_kind_choices(q.forced_chart);
         ImGui::EndCombo();

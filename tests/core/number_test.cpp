@@ -160,9 +160,9 @@ TEST(FormatFixed, DecimalsSignsAndNonFinite) {
         {2.25, 1, false, "2.2"},   // exact tie: to even
         {0.35, 1, false, "0.3"},   // 0.35 is slightly below in binary
         {2.5, 0, false, "2"}, {3.5, 0, false, "4"},
-        {12.345, 2, true, "+12.35"}, {-3.0, 1, true, "-3.0"}, {0.0, 1, true, "+0.0"}, {-0.0, 2, true, "+0.00"}, {-0.0004, 2, false, "0.00"},
-        {-0.004, 2, true, "+0.00"}, {-0.006, 2, true, "-0.01"},
-        {-0.04, 1, false, "0.0"}, {75.0, 0, false, "75"},
+        {12.345, 2, true, "+12.35"}, {-3.0, 1, true, "-3.0"}, {0.0, 1, true, "+0.0"}, {-0.0, 2, true, "+0.00"}, {-0.0, 1, false, "0.0"},
+        {-0.0004, 2, false, "-0.00"}, {-0.004, 2, true, "-0.00"}, {-0.006, 2, true, "-0.01"},
+        {-0.04, 1, false, "-0.0"}, {75.0, 0, false, "75"},
         {std::numeric_limits<double>::quiet_NaN(), 1, true, "NaN"},
         {std::numeric_limits<double>::infinity(), 2, true, "+inf"},
         {std::numeric_limits<double>::infinity(), 2, false, "inf"},

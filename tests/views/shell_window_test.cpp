@@ -104,12 +104,15 @@ TEST(RealWindowShell, ClosingDuringAFlopSolveExitsCleanly) {
     while (has_thread_named(program.pid(), "kv-analyse") && std::chrono::steady_clock::now() < settled) {
         std::this_thread::sleep_for(20ms);
     }
-    program.press_key(XK_Return);
-    // The solve runs on its analysis thread when the window is closed.
+    // Enter starts the flop solve; should an analysis still have been
+    // running (Enter then does nothing), it is pressed again.
     bool running = false;
-    for (int i = 0; i < 200 && !running; ++i) {
-        running = has_thread_named(program.pid(), "kv-analyse");
-        if (!running) std::this_thread::sleep_for(10ms);
+    for (int attempt = 0; attempt < 10 && !running; ++attempt) {
+        program.press_key(XK_Return);
+        for (int i = 0; i < 30 && !running; ++i) {
+            running = has_thread_named(program.pid(), "kv-analyse");
+            if (!running) std::this_thread::sleep_for(10ms);
+        }
     }
     EXPECT_TRUE(running) << "no analysis ran";
     program.request_close();
