@@ -82,7 +82,17 @@ void tooltip_on_hover(std::string_view s) {
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", ui_text(s));
 }
 
-void vspace(float points) { ImGui::Dummy(ImVec2(0.0f, px(points))); }
+void vspace(float points) {
+    // N points of space between two items, on top of the item spacing that
+    // separates them anyway (a Dummy of N would add the spacing twice).
+    const float gap = px(points);
+    const float spacing = ImGui::GetStyle().ItemSpacing.y;
+    if (gap >= spacing) {
+        ImGui::Dummy(ImVec2(0.0f, gap - spacing));
+    } else {
+        ImGui::SetCursorPosY(ImGui::GetCursorPosY() + gap);
+    }
+}
 
 void hspace(float points) {
     ImGui::Dummy(ImVec2(px(points), 0.0f));

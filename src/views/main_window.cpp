@@ -34,7 +34,7 @@ namespace {
 
 constexpr ImGuiWindowFlags kPanelFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                         ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+                                         ImGuiWindowFlags_NoFocusOnAppearing;
 
 // The panels stack from the top of the window; each remembers where the
 // previous one ended within the frame.
@@ -272,6 +272,10 @@ void install_look(float content_scale) {
     fonts.system_font = choose_system_font(read_whole_file);
     install_fonts(*ImGui::GetIO().Fonts, fonts);
     install_theme(content_scale);
+    // Every control can be reached without the mouse: arrows move between
+    // them, Space presses, Ctrl+Tab goes from window to window. Enter and
+    // Escape keep their meaning for the frame's shortcuts.
+    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
 }
 
 FrameBody create_app(CreationContext& creation) {

@@ -225,6 +225,23 @@ void show_spot_bar(bool assistant, bool preflop, AppState& app) {
         }
         ImGui::PopID();
     }
+    // The status line stands here as well as under the settings window's
+    // file row: that window is often closed when a save, an export, a seat
+    // or a tool reports, and a message nobody sees tells nothing.
+    if (app.status_line.text) {
+        ImGui::PushID(n++);
+        const ImGuiID id = ImGui::GetID("card_width");
+        if (row.place(id, false)) {
+            ImGui::BeginGroup();
+            vspace(12);
+            ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + px(420));
+            text_small(*app.status_line.text, app.status_line.colour);
+            ImGui::PopTextWrapPos();
+            ImGui::EndGroup();
+            WrappingRow::measure(id);
+        }
+        ImGui::PopID();
+    }
 }
 
 void show_spot_bar_panel(AppState& app) {

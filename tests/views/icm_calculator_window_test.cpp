@@ -130,7 +130,7 @@ TEST(RealWindowIcmCalculator, VerdictChartAndBothNashEquilibria) {
     ASSERT_TRUE(app.state().nash_headsup_result);
     EXPECT_TRUE(app.state().nash_headsup_result->converged);
     ASSERT_TRUE(hands.bring_into_view(app, headsup_summary_line(*app.state().nash_headsup_result)));
-    EXPECT_TRUE(app.shows("SB — Range de JAM"));
+    EXPECT_TRUE(hands.bring_into_view(app, "SB — Range de JAM"));
     ASSERT_TRUE(hands.bring_into_view(app, "BB — Range de CALL (face au jam)"));
     ASSERT_TRUE(hands.bring_near_top(app, "🧮 Nash push/fold (heads-up ICM)"));
     app.screenshot("icm_nash_headsup");

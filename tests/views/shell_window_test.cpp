@@ -125,3 +125,28 @@ TEST(RealWindowShell, ClosingDuringAFlopSolveExitsCleanly) {
 
 }  // namespace
 }  // namespace kestavo::testing
+
+namespace kestavo::testing {
+namespace {
+
+TEST(RealWindowShell, TheKeyboardAloneReachesAndPressesControls) {
+    RealApp app;
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 10s));
+    app.state().auto_solve = false;
+    // The header takes the keyboard once clicked (Ctrl+Tab does the same);
+    // arrows then walk its controls and Space presses the one reached.
+    ASSERT_TRUE(app.click("KEST"));
+    const auto mode_before = app.state().spot.mode;
+    bool moved = false;
+    for (int i = 0; i < 12 && !moved; ++i) {
+        app.press_key(XK_Left);
+        app.press_key(XK_space);
+        moved = app.state().spot.mode != mode_before || app.state().help_section || app.state().settings_open ||
+                app.state().tournament_open || app.state().seats_open || app.state().icm_open;
+    }
+    EXPECT_TRUE(moved) << "no control was reached and pressed from the keyboard";
+    app.screenshot("shell_keyboard");
+}
+
+}  // namespace
+}  // namespace kestavo::testing

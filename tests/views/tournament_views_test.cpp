@@ -38,13 +38,6 @@ struct App {
         return found;
     }
     // A click halfway down between two texts, at the first one's left edge.
-    bool click_between(std::string_view above, std::string_view below) {
-        const auto a = ui.find_text(above), b = ui.find_text(below);
-        if (!a || !b) return false;
-        ui.click_at(ImVec2(a->min.x + 4, (a->max.y + b->min.y) * 0.5f));
-        ui.frame();
-        return true;
-    }
     // The mouse wheel over a point, as far down as it goes.
     void scroll_down_at(ImVec2 pos) {
         ImGuiIO& io = ImGui::GetIO();
@@ -79,8 +72,12 @@ TEST(TournamentWindow, FirstOpeningShowsThePotAndApplies) {
     EXPECT_EQ(app.state.status_line.text, "📜 Pot 2200 chips / stack eff. 9000 chips appliqués · Hero = IP");
     EXPECT_TRUE(app.state.tournament_open);
 
-    // The button under the per-seat form (its label is the form's title too).
-    ASSERT_TRUE(app.click_between("BB", "Pot"));
+    // The button under the per-seat form: its label is the form's title
+    // too, drawn above it.
+    const auto labels = app.ui.find_all_text("Séquence préflop");
+    ASSERT_EQ(labels.size(), 2u);
+    app.ui.click_at(labels[1].center());
+    app.ui.frame();
     EXPECT_TRUE(app.state.sequence_open);
 }
 
