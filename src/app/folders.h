@@ -49,13 +49,13 @@ inline constexpr std::chrono::hours kStaleTemporaryAge{1};
 // Removes the leftovers of killed saves in one folder: only files named as
 // write_file_replacing names its temporaries and older than
 // kStaleTemporaryAge. Returns how many went. Used at start-up and when the
-// cache is emptied.
+// cache is emptied, and in a spot file's folder after a save there.
 std::size_t sweep_stale_temporaries(const std::filesystem::path& folder);
 
 // At start-up, before anything is saved: the cache and scenarios folders of
 // the per-user folder (neither is created here). Spot files the user saves in
-// folders of their own choosing are not swept: the program keeps no list of
-// those folders, and it does not go through a user's folders unasked. Returns
+// folders of their own choosing are swept when a spot is saved there: the
+// program keeps no list of those folders to go through at start-up. Returns
 // how many files went.
 std::size_t sweep_stale_temporaries_at_startup();
 

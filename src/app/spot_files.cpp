@@ -1,5 +1,7 @@
 #include "app/spot_files.h"
 
+#include "app/folders.h"
+
 #include <system_error>
 
 #include <fmt/format.h>
@@ -53,6 +55,9 @@ void save_spot_file(AppState& app, const FileDialogs& dialogs) {
         return;
     }
     set_status(app, fmt::format("✅ Sauvé : {}", path.string()), kStatusOkColour);
+    // A save killed in that folder on an earlier day may have left its
+    // temporary there: this one folder is ours to tidy now.
+    sweep_stale_temporaries(path.parent_path());
 }
 
 void load_spot_file(AppState& app, const FileDialogs& dialogs) {

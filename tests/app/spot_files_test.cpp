@@ -13,6 +13,7 @@
 
 #include "app/analysis_job.h"
 #include "app/text_file.h"
+#include "core/file.h"
 #include "scratch.h"
 
 namespace kestavo {
@@ -73,6 +74,26 @@ TEST(SpotFiles, SaveWritesTheSpotUnderTheChosenName) {
     EXPECT_EQ(app.status_line.text, "✅ Sauvé : " + (dir.path() / "mon.spot").string());
     EXPECT_EQ(app.status_line.colour, kStatusOkColour);
     EXPECT_FALSE(app.analysis_busy);
+}
+
+TEST(SpotFiles, ASaveTidiesTheFolderOfOldTemporariesOfKilledSaves) {
+    ScratchDir dir;
+    const fs::path old_temp = dir.path() / replacing_temporary_name("autre.spot", 4242, 7);
+    const fs::path new_temp = dir.path() / replacing_temporary_name("autre.spot", 4243, 8);
+    const fs::path mine = dir.path() / ".notes.txt";
+    for (const fs::path& p : {old_temp, new_temp, mine}) std::ofstream(p) << "x";
+    // Two hours old, as a temporary left by a save killed on an earlier day.
+    const auto two_hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    fs::last_write_time(old_temp, two_hours_ago);
+    fs::last_write_time(mine, two_hours_ago);
+    ScriptedDialogs user;
+    user.save_answer = dir.path() / "mon.spot";
+    AppState app;
+    save_spot_file(app, user.dialogs());
+    EXPECT_FALSE(fs::exists(old_temp));
+    EXPECT_TRUE(fs::exists(new_temp));  // maybe another program's save under way
+    EXPECT_TRUE(fs::exists(mine));      // not a name our writer makes
+    EXPECT_TRUE(fs::exists(dir.path() / "mon.spot"));
 }
 
 TEST(SpotFiles, ABareNameGetsTheExtensionAndAReplacementIsAskedFor) {
