@@ -101,7 +101,7 @@ int run_spot(const Spot& spot) {
     fmt::print("({}) {}\n    combos {} / {}, nodes {}, tables {}-bit, threads {}\n"
                "    build {:.1f} ms, solve {:.1f} ms for {} iterations, exploitability {:.4f} chips "
                "({:.4f}% of the pot){}\n",
-               spot.id, spot.title, s.oop_combos.size(), s.ip_combos.size(), nodes, s.wide_tables ? 64 : 32,
+               spot.id, spot.title, s.oop_combos.size(), s.ip_combos.size(), nodes, s.table_width == TableWidth::Wide ? 64 : s.table_width == TableWidth::Narrow ? 32 : 16,
                pool_thread_count(), ms(t0, t1), ms(t1, t2), s.iteration, e, 100.0 * e / 100.0,
                spot.to_target ? "" : fmt::format(" (measured in {:.1f} ms)", ms(t2, t3)));
     std::fflush(stdout);

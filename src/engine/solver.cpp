@@ -1,6 +1,7 @@
 #include "engine/solver.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <unordered_set>
 
@@ -18,14 +19,40 @@ namespace {
 using detail::FlatKind;
 using detail::FlatNode;
 
-constexpr std::size_t kWideTableLimit = std::size_t{256} << 20;
+// Tables (regrets, strategy sums and what goes with them) are kept within
+// this budget at the widest width that fits.
+constexpr std::size_t kTableBudget = std::size_t{256} << 20;
 
-std::size_t table_entries(const Tree& tree, std::size_t n_oop, std::size_t n_ip) {
-    std::size_t entries = 0;
+struct TableSize {
+    std::size_t entries = 0;  // combos x actions over the decision nodes
+    std::size_t runs = 0;     // actions over the decision nodes
+};
+
+TableSize table_size(const Tree& tree, std::size_t n_oop, std::size_t n_ip) {
+    TableSize t;
     for (const Node& n : tree.nodes)
-        if (const auto* d = std::get_if<DecisionNode>(&n.kind))
-            entries += d->actions.size() * (d->player == 0 ? n_oop : n_ip);
-    return entries;
+        if (const auto* d = std::get_if<DecisionNode>(&n.kind)) {
+            t.entries += d->actions.size() * (d->player == 0 ? n_oop : n_ip);
+            t.runs += d->actions.size();
+        }
+    return t;
+}
+
+std::size_t table_bytes(const TableSize& t, TableWidth width) {
+    switch (width) {
+        case TableWidth::Wide: return t.entries * 3 * sizeof(double);
+        case TableWidth::Narrow: return t.entries * 2 * sizeof(float);
+        case TableWidth::Compact: return t.entries * 2 * sizeof(std::uint16_t) + t.runs * 2 * sizeof(float);
+        case TableWidth::Auto: break;
+    }
+    fault("largeur de table non résolue");
+}
+
+TableWidth resolve_width(const TableSize& t, TableWidth width) {
+    if (width != TableWidth::Auto) return width;
+    if (table_bytes(t, TableWidth::Wide) <= kTableBudget) return TableWidth::Wide;
+    if (table_bytes(t, TableWidth::Narrow) <= kTableBudget) return TableWidth::Narrow;
+    return TableWidth::Compact;
 }
 
 // Card indices of a non-empty mask (kept below 64 for an empty one).
@@ -102,21 +129,40 @@ void index_chance_cards(Solver& s) {
 
 detail::ShowdownOrder rank_combos(const Board& board5, const Solver& s, std::uint64_t extra) {
     const BoardRanks ranks = board_ranks(board5);
-    detail::ShowdownOrder order;
+    struct Valued {
+        HandValue value;
+        detail::RankedCombo combo;
+    };
+    std::vector<Valued> valued[2];
     for (int p = 0; p < 2; ++p) {
         const auto& combos = p == 0 ? s.oop_combos : s.ip_combos;
-        auto& out = order.ranked[p];
+        auto& out = valued[p];
         out.reserve(combos.size());
         for (std::size_t i = 0; i < combos.size(); ++i) {
             const auto& c = combos[i];
             if (c.mask & extra) continue;
             const Card hi = *card_from_index(highest_card(c.mask));
             const Card lo = *card_from_index(lowest_card(c.mask));
-            out.push_back({static_cast<std::uint16_t>(i), lowest_card(c.mask), highest_card(c.mask),
-                           evaluate_on(ranks, hi, lo)});
+            out.push_back({evaluate_on(ranks, hi, lo),
+                           {static_cast<std::uint16_t>(i), lowest_card(c.mask), highest_card(c.mask), 0, 0}});
         }
-        std::stable_sort(out.begin(), out.end(),
-                         [](const detail::RankedCombo& a, const detail::RankedCombo& b) { return a.value < b.value; });
+        std::stable_sort(out.begin(), out.end(), [](const Valued& a, const Valued& b) { return a.value < b.value; });
+    }
+    detail::ShowdownOrder order;
+    for (int p = 0; p < 2; ++p) {
+        const auto& mine = valued[p];
+        const auto& theirs = valued[1 - p];
+        std::size_t lt = 0, le = 0;
+        order.ranked[p].reserve(mine.size());
+        for (const Valued& v : mine) {
+            while (lt < theirs.size() && theirs[lt].value < v.value) ++lt;
+            le = std::max(le, lt);
+            while (le < theirs.size() && !(v.value < theirs[le].value)) ++le;
+            detail::RankedCombo c = v.combo;
+            c.lt = static_cast<std::uint16_t>(lt);
+            c.le = static_cast<std::uint16_t>(le);
+            order.ranked[p].push_back(c);
+        }
     }
     return order;
 }
@@ -128,8 +174,11 @@ void build_layout(Solver& s) {
     auto& L = s.layout;
     const Tree& t = s.tree;
     const std::size_t n_nodes = t.nodes.size();
-    L.nodes.assign(n_nodes, FlatNode{FlatKind::Showdown, 0, 0, 0, 0, 0, -1, false, -1, 0});
+    L.nodes.assign(n_nodes, FlatNode{FlatKind::Showdown, 0, false, false, 0, 0, 0, 0, -1, 0});
     L.children.clear();
+    std::size_t child_total = 0;
+    for (const Node& n : t.nodes) child_total += n.children.size();
+    L.children.reserve(child_total);
     for (std::size_t i = 0; i < n_nodes; ++i) {
         const Node& n = t.nodes[i];
         FlatNode& f = L.nodes[i];
@@ -161,41 +210,55 @@ void build_layout(Solver& s) {
         return static_cast<std::uint8_t>(std::find(all.begin(), all.end(), p) - all.begin());
     };
 
-    // Depth-first from the root: dealt cards and split permission per node.
+    // From the root down (parents have higher indices than their children):
+    // dealt cards and split permission per node, chance nodes and their
+    // branches, and an id per five-card board the terminals reach.
     const std::uint64_t board_mask_root = board_mask(s.board);
-    std::unordered_map<std::uint64_t, std::int32_t> board_ids;
+    // Board ids by the (at most two) cards dealt since the root, lowest first.
+    std::vector<std::int32_t> board_ids(53 * 53, -1);
+    auto board_key = [](std::uint64_t dealt) {
+        const std::size_t lo = dealt ? static_cast<std::size_t>(std::countr_zero(dealt)) : 52;
+        const std::uint64_t rest = dealt & (dealt - 1);
+        const std::size_t hi = rest ? static_cast<std::size_t>(std::countr_zero(rest)) : 52;
+        return lo * 53 + hi;
+    };
     std::vector<std::uint64_t> order_masks;
-    struct Item { std::size_t node; std::uint64_t dealt; bool split_allowed; };
-    std::vector<Item> stack = {{t.root, 0, true}};
-    std::vector<bool> seen(n_nodes, false);
+    std::vector<std::uint8_t> state(n_nodes, 0);  // bit 0 reached, bit 1 split allowed
+    if (n_nodes > 0) state[t.root] = 3;
     L.chances.clear();
     L.branches.clear();
     L.member_perms.clear();
     L.max_branches = 0;
-    while (!stack.empty()) {
-        const Item it = stack.back();
-        stack.pop_back();
-        KV_ASSERT(!seen[it.node], "nœud atteint deux fois : {}", it.node);
-        seen[it.node] = true;
-        FlatNode& f = L.nodes[it.node];
-        f.dealt = it.dealt;
-        const Node& n = t.nodes[it.node];
+    for (std::size_t node = n_nodes; node-- > 0;) {
+        if (!(state[node] & 1)) continue;
+        const bool split_allowed = state[node] & 2;
+        FlatNode& f = L.nodes[node];
+        const Node& n = t.nodes[node];
+        const std::uint64_t dealt = f.dealt;
+        auto reach = [&](std::size_t child, std::uint64_t child_dealt, bool split) {
+            KV_ASSERT(!(state[child] & 1), "nœud atteint deux fois : {}", child);
+            state[child] = static_cast<std::uint8_t>(1 | (split ? 2 : 0));
+            L.nodes[child].dealt = child_dealt;
+        };
         if (f.kind == FlatKind::Showdown || f.kind == FlatKind::Fold) {
-            if (std::popcount(board_mask_root | it.dealt) == 5) {
-                auto [pos, inserted] = board_ids.try_emplace(it.dealt, static_cast<std::int32_t>(order_masks.size()));
-                if (inserted) order_masks.push_back(it.dealt);
-                f.board = pos->second;
+            if (std::popcount(board_mask_root | dealt) == 5 && std::popcount(dealt) <= 2) {
+                std::int32_t& id = board_ids[board_key(dealt)];
+                if (id < 0) {
+                    id = static_cast<std::int32_t>(order_masks.size());
+                    order_masks.push_back(dealt);
+                }
+                f.index = id;
             }
         } else if (f.kind == FlatKind::Decision) {
-            f.parallel_children = it.split_allowed;  // narrowed below to nodes with a chance node under them
-            for (std::size_t c : n.children) stack.push_back({c, it.dealt, it.split_allowed});
+            f.parallel_children = split_allowed;  // narrowed below to nodes with a chance node under them
+            for (std::size_t c : n.children) reach(c, dealt, split_allowed);
         } else {
             const auto& ch = std::get<ChanceNode>(n.kind);
             const std::size_t branch_count = std::min(ch.cards.size(), n.children.size());
-            const auto weights = t.chance_weights.find(it.node);
-            const auto members = t.chance_members.find(it.node);
+            const auto weights = t.chance_weights.find(node);
+            const auto members = t.chance_members.find(node);
             double total = 0;
-            detail::ChanceInfo info{0, static_cast<std::uint32_t>(L.branches.size()), 0, it.split_allowed};
+            detail::ChanceInfo info{0, static_cast<std::uint32_t>(L.branches.size()), 0, split_allowed};
             for (std::size_t k = 0; k < ch.cards.size(); ++k)
                 total += weights != t.chance_weights.end() ? static_cast<double>(weights->second.at(k)) : 1.0;
             KV_ASSERT(total > 4, "nœud chance avec trop peu de cartes : {}", total);
@@ -214,10 +277,10 @@ void build_layout(Solver& s) {
                 }
                 b.member_end = static_cast<std::uint32_t>(L.member_perms.size());
                 L.branches.push_back(b);
-                stack.push_back({n.children[k], it.dealt | card_mask(ch.cards[k]), false});
+                reach(n.children[k], dealt | card_mask(ch.cards[k]), false);
             }
             info.branch_end = static_cast<std::uint32_t>(L.branches.size());
-            f.chance = static_cast<std::int32_t>(L.chances.size());
+            f.index = static_cast<std::int32_t>(L.chances.size());
             L.chances.push_back(info);
             L.max_branches = std::max(L.max_branches, branch_count);
         }
@@ -236,7 +299,7 @@ void build_layout(Solver& s) {
         for (std::size_t i = 0; i < n_nodes; ++i) {
             const FlatNode& f = L.nodes[i];
             if (f.kind != FlatKind::Chance) continue;
-            const auto& info = L.chances[static_cast<std::size_t>(f.chance)];
+            const auto& info = L.chances[static_cast<std::size_t>(f.index)];
             for (std::uint32_t k = 0; k < info.branch_end - info.branch_begin; ++k) {
                 const auto [lo, hi] = s.subtree_spans[L.children[f.first_child + k]];
                 L.branches[info.branch_begin + k].table_begin = first_entry[lo];
@@ -256,6 +319,15 @@ void build_layout(Solver& s) {
             chance_below[i] = below;
             if (f.kind == FlatKind::Decision) L.nodes[i].parallel_children = L.nodes[i].parallel_children && below;
         }
+        for (std::size_t i = 0; i < n_nodes; ++i) {
+            if (!chance_below[i]) continue;
+            const FlatNode& f = L.nodes[i];
+            for (std::uint32_t k = 0; k < f.child_count; ++k) {
+                const std::uint32_t c = L.children[f.first_child + k];
+                L.nodes[c].board_root = L.nodes[c].kind == FlatKind::Decision && !chance_below[c];
+            }
+        }
+        if (L.nodes[t.root].kind == FlatKind::Decision && !chance_below[t.root]) L.nodes[t.root].board_root = true;
     }
 
     // Strength orders of every five-card board the showdowns reach.
@@ -300,20 +372,41 @@ void build_layout(Solver& s) {
         }
     }
 
-    // Scratch a walk needs at most: per decision level the strategy rows, a
-    // reach vector, one value per combo and the children's values; per chance level two masked
-    // reach vectors and a branch's values.
+    // Combos holding each card, per player.
+    for (int p = 0; p < 2; ++p) {
+        auto& cc = L.card_combos[p];
+        const std::size_t n = L.card1[p].size();
+        cc.first.fill(0);
+        for (std::size_t i = 0; i < n; ++i) {
+            ++cc.first[L.card1[p][i] + 1];
+            ++cc.first[L.card2[p][i] + 1];
+        }
+        for (std::size_t c = 0; c < 52; ++c) cc.first[c + 1] += cc.first[c];
+        cc.positions.assign(cc.first[52], 0);
+        std::array<std::uint32_t, 52> next{};
+        std::copy(cc.first.begin(), cc.first.begin() + 52, next.begin());
+        for (std::size_t i = 0; i < n; ++i) {
+            cc.positions[next[L.card1[p][i]]++] = static_cast<std::uint16_t>(i);
+            cc.positions[next[L.card2[p][i]]++] = static_cast<std::uint16_t>(i);
+        }
+    }
+
+    // Scratch a walk needs at most, in bytes: per decision level the strategy
+    // rows, reach vectors, one value per combo and the children's values;
+    // per chance level two masked reach vectors, a branch's values and the
+    // 64-bit sums; each block rounded to a cache line.
     const std::size_t nm = std::max<std::size_t>({s.oop_combos.size(), s.ip_combos.size(), 1});
-    const std::size_t n01 = s.oop_combos.size() + s.ip_combos.size();
+    const std::size_t vec = (nm * sizeof(double) + 63) / 64 * 64 + 64;
     std::vector<std::size_t> need(n_nodes, 0);
     for (std::size_t i = 0; i < n_nodes; ++i) {
         const FlatNode& f = L.nodes[i];
         std::size_t below = 0;
         for (std::uint32_t k = 0; k < f.child_count; ++k) below = std::max(below, need[L.children[f.first_child + k]]);
-        if (f.kind == FlatKind::Decision) need[i] = (2 * f.child_count + 2) * nm + below;
-        else if (f.kind == FlatKind::Chance) need[i] = n01 + nm + below;
+        if (f.kind == FlatKind::Decision) need[i] = (3 * f.child_count + 4) * vec + below;
+        else if (f.kind == FlatKind::Chance) need[i] = 5 * vec + below;
+        else need[i] = vec;
     }
-    L.workspace_size = need[t.root] + 64;
+    L.workspace_size = need[t.root] + 4096;
 }
 
 }  // namespace
@@ -342,9 +435,19 @@ MatchupResult build_matchup_matrix(const Board& board, const std::vector<SolverC
     return r;
 }
 
-std::size_t estimate_solver_bytes(const Tree& tree, std::size_t oop_combos, std::size_t ip_combos, bool wide) {
-    const std::size_t entries = table_entries(tree, oop_combos, ip_combos);
-    const std::size_t tables = entries * (wide ? 3 * sizeof(double) : 2 * sizeof(float));
+TableWidth choose_table_width(const Tree& tree, std::size_t oop_combos, std::size_t ip_combos, TableWidth width) {
+    if (width != TableWidth::Auto) return width;
+    return resolve_width(table_size(tree, oop_combos, ip_combos), width);
+}
+
+bool wide_tables_fit(const Tree& tree, std::size_t oop_combos, std::size_t ip_combos) {
+    return choose_table_width(tree, oop_combos, ip_combos) == TableWidth::Wide;
+}
+
+std::size_t estimate_solver_bytes(const Tree& tree, std::size_t oop_combos, std::size_t ip_combos, TableWidth width,
+                                  bool with_locks) {
+    const TableSize size = table_size(tree, oop_combos, ip_combos);
+    const std::size_t tables = table_bytes(size, resolve_width(size, width));
     std::size_t showdown_boards = 1, chance_nodes = 0, max_branches = 1;
     for (const Node& n : tree.nodes)
         if (const auto* ch = std::get_if<ChanceNode>(&n.kind)) {
@@ -355,19 +458,9 @@ std::size_t estimate_solver_bytes(const Tree& tree, std::size_t oop_combos, std:
     const std::size_t orders = showdown_boards * (oop_combos + ip_combos) * sizeof(detail::RankedCombo);
     const std::size_t per_node = sizeof(Node) + sizeof(detail::FlatNode) + 96;
     const std::size_t scratch = (max_branches + 1) * 40 * std::max(oop_combos, ip_combos) * sizeof(double);
-    return tables + orders + tree.nodes.size() * per_node + chance_nodes * 64 + scratch;
-}
-
-bool wide_tables_fit(const Tree& tree, std::size_t oop_combos, std::size_t ip_combos) {
-    return table_entries(tree, oop_combos, ip_combos) * 3 * sizeof(double) <= kWideTableLimit;
-}
-
-std::size_t estimate_solver_bytes(const Tree& tree, std::size_t oop_combos, std::size_t ip_combos, TableWidth width,
-                                  bool with_locks) {
-    const bool wide =
-        width == TableWidth::Wide || (width == TableWidth::Auto && wide_tables_fit(tree, oop_combos, ip_combos));
-    std::size_t bytes = estimate_solver_bytes(tree, oop_combos, ip_combos, wide);
-    if (with_locks) bytes += table_entries(tree, oop_combos, ip_combos) * sizeof(double);
+    std::size_t bytes = tables + orders + tree.nodes.size() * per_node + chance_nodes * 64 + scratch;
+    // Lock rows are 64-bit, one per combo and action of each locked node.
+    if (with_locks) bytes += size.entries * sizeof(double);
     return bytes;
 }
 
@@ -384,29 +477,44 @@ Solver create_solver(Tree tree, const Board& board, const RangeWeights& oop, con
     const std::size_t n0 = s.oop_combos.size(), n1 = s.ip_combos.size();
     KV_ASSERT(n0 < 65536 && n1 < 65536, "trop de combos");
 
-    s.wide_tables = width == TableWidth::Wide || (width == TableWidth::Auto && wide_tables_fit(s.tree, n0, n1));
+    const TableSize size = table_size(s.tree, n0, n1);
+    s.table_width = resolve_width(size, width);
     s.decision_tables.resize(s.tree.nodes.size());
     std::size_t offset = 0;
+    std::uint32_t row = 0;
     for (std::size_t i = 0; i < s.tree.nodes.size(); ++i) {
         if (const auto* d = std::get_if<DecisionNode>(&s.tree.nodes[i].kind)) {
             const auto a = static_cast<std::uint32_t>(d->actions.size());
             const std::size_t n = d->player == 0 ? n0 : n1;
-            s.decision_tables[i] = DecisionTables{offset, a, d->player, n};
+            s.decision_tables[i] = DecisionTables{offset, a, row, static_cast<std::uint32_t>(n), d->player};
             offset += a * n;
+            row += a;
         }
     }
-    if (s.wide_tables) {
-        s.regrets64.assign(offset, 0.0);
-        s.strategy_sums64.assign(offset, 0.0);
-        // Zero regrets play uniformly.
-        s.current_strategy.assign(offset, 0.0);
-        for (const auto& dt : s.decision_tables)
-            if (dt)
-                std::fill_n(s.current_strategy.begin() + static_cast<std::ptrdiff_t>(dt->offset),
-                            dt->action_count * dt->combo_count, 1.0 / static_cast<double>(dt->action_count));
-    } else {
-        s.regrets32.assign(offset, 0.0f);
-        s.strategy_sums32.assign(offset, 0.0f);
+    // The arenas come zero-filled and untouched: their pages are first
+    // written by the walks, on every thread at once.
+    switch (s.table_width) {
+        case TableWidth::Wide:
+            s.regrets64.resize(offset);
+            s.strategy_sums64.resize(offset);
+            // Zero regrets play uniformly.
+            s.current_strategy.resize(offset);
+            for (const auto& dt : s.decision_tables)
+                if (dt)
+                    std::fill_n(s.current_strategy.begin() + static_cast<std::ptrdiff_t>(dt->offset),
+                                dt->action_count * dt->combo_count, 1.0 / static_cast<double>(dt->action_count));
+            break;
+        case TableWidth::Narrow:
+            s.regrets32.resize(offset);
+            s.strategy_sums32.resize(offset);
+            break;
+        case TableWidth::Compact:
+            s.regrets16.resize(offset);
+            s.strategy_sums16.resize(offset);
+            s.regret_scales.assign(row, 1.0f);
+            s.sum_scales.assign(row, 1.0f);
+            break;
+        case TableWidth::Auto: fault("largeur de table non résolue");
     }
     s.locks.resize(s.tree.nodes.size());
 
@@ -429,25 +537,29 @@ Solver create_solver(Tree tree, const Board& board, const RangeWeights& oop, con
         s.river_pair_weight = s.pair_weight;
     }
 
-    // Subtree spans: nodes are stored children first.
-    s.subtree_spans.assign(s.tree.nodes.size(), {0, 0});
+    // Subtree spans: nodes are stored children first, so one pass up the
+    // indices finds them, and one pass down from the root what it reaches.
     {
-        std::vector<std::pair<std::size_t, bool>> stack = {{s.tree.root, false}};
-        while (!stack.empty()) {
-            auto [node, done] = stack.back();
-            stack.pop_back();
-            const Node& n = s.tree.nodes[node];
-            if (!done) {
-                stack.push_back({node, true});
-                for (std::size_t c : n.children) stack.push_back({c, false});
-                continue;
-            }
-            std::size_t lo = node, hi = node;
-            for (std::size_t c : n.children) {
+        const std::size_t n_nodes = s.tree.nodes.size();
+        KV_ASSERT(s.tree.root < n_nodes || n_nodes == 0, "racine hors plage : {}", s.tree.root);
+        s.subtree_spans.assign(n_nodes, {0, 0});
+        for (std::size_t i = 0; i < n_nodes; ++i) {
+            std::size_t lo = i, hi = i;
+            for (std::size_t c : s.tree.nodes[i].children) {
+                KV_ASSERT(c < i, "enfant rangé après son parent : {} sous {}", c, i);
                 lo = std::min(lo, s.subtree_spans[c].first);
                 hi = std::max(hi, s.subtree_spans[c].second);
             }
-            s.subtree_spans[node] = {lo, hi};
+            s.subtree_spans[i] = {lo, hi};
+        }
+        std::vector<bool> reached(n_nodes, false);
+        if (n_nodes > 0) reached[s.tree.root] = true;
+        for (std::size_t i = n_nodes; i-- > 0;) {
+            if (!reached[i]) {
+                s.subtree_spans[i] = {0, 0};
+                continue;
+            }
+            for (std::size_t c : s.tree.nodes[i].children) reached[c] = true;
         }
     }
 
@@ -458,15 +570,19 @@ Solver create_solver(Tree tree, const Board& board, const RangeWeights& oop, con
 
 namespace detail {
 
-double* Workspace::take(std::size_t n) {
+void* Workspace::take_bytes(std::size_t bytes) {
+    const std::size_t n = (bytes + kAlign - 1) / kAlign * kAlign;
     while (true) {
         if (chunk_ == chunks_.size()) {
-            const std::size_t size = std::max(chunk_size_, n);
-            chunks_.push_back(std::make_unique<double[]>(size));
-            capacity_.push_back(size);
+            const std::size_t size = std::max(chunk_bytes_, n);
+            // make_unique<T[]>(n) would zero the chunk; nothing here needs it.
+            Chunk c{std::unique_ptr<std::byte[]>(new std::byte[size + kAlign]), nullptr, size};
+            const auto raw = reinterpret_cast<std::uintptr_t>(c.memory.get());
+            c.base = c.memory.get() + ((kAlign - raw % kAlign) % kAlign);
+            chunks_.push_back(std::move(c));
         }
-        if (top_ + n <= capacity_[chunk_]) {
-            double* p = chunks_[chunk_].get() + top_;
+        if (top_ + n <= chunks_[chunk_].capacity) {
+            std::byte* p = chunks_[chunk_].base + top_;
             top_ += n;
             return p;
         }
