@@ -12,12 +12,22 @@ namespace kestavo {
 
 namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kWorthIt = std::size_t{8} << 20;
+constexpr std::size_t kWorthIt = std::size_t{1} << 20;
 constexpr std::size_t kLine = 64;
 
 #if defined(__linux__)
+constexpr std::size_t kPage = 4096;
+
 // Anonymous mappings are zero-filled by the kernel on first touch. The
-// mapping is cut to a 2 MiB boundary so that huge pages can back it.
+// mapping starts on a 2 MiB boundary so that huge pages can back every whole
+// 2 MiB of it. A rest of more than 1 MiB at the end gets a huge page of its
+// own (under half of it unused); a smaller one takes ordinary pages.
+std::size_t mapped_size(std::size_t bytes) {
+    const std::size_t tail = bytes % kHugePage;
+    if (tail > kHugePage / 2) return bytes - tail + kHugePage;
+    return (bytes + kPage - 1) / kPage * kPage;
+}
+
 void* map_large(std::size_t rounded) {
     const std::size_t span = rounded + kHugePage;
     void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -38,8 +48,7 @@ void* allocate_large(std::size_t bytes) {
     if (bytes == 0) bytes = 1;
 #if defined(__linux__)
     if (bytes >= kWorthIt) {
-        const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        if (void* p = map_large(rounded)) return p;
+        if (void* p = map_large(mapped_size(bytes))) return p;
         throw std::bad_alloc();
     }
 #endif
@@ -50,12 +59,23 @@ void* allocate_large(std::size_t bytes) {
     return p;
 }
 
+void advise_huge_pages(void* p, std::size_t bytes) noexcept {
+#if defined(__linux__)
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t first = (start + kHugePage - 1) / kHugePage * kHugePage;
+    const std::uintptr_t last = (start + bytes) / kHugePage * kHugePage;
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)p, (void)bytes;
+#endif
+}
+
 void free_large(void* p, std::size_t bytes) noexcept {
     if (!p) return;
     if (bytes == 0) bytes = 1;
 #if defined(__linux__)
     if (bytes >= kWorthIt) {
-        munmap(p, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+        munmap(p, mapped_size(bytes));
         return;
     }
 #endif

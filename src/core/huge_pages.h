@@ -22,6 +22,10 @@ namespace kestavo {
 void* allocate_large(std::size_t bytes);
 void free_large(void* p, std::size_t bytes) noexcept;
 
+// Offers the whole 2 MiB pages inside a block that is not yet written (one
+// that another allocator gave) to the kernel for huge pages; a hint only.
+void advise_huge_pages(void* p, std::size_t bytes) noexcept;
+
 template <class T>
 struct HugePageAllocator {
     using value_type = T;

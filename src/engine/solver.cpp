@@ -127,54 +127,50 @@ void index_chance_cards(Solver& s) {
     }
 }
 
-detail::ShowdownOrder rank_combos(const Board& board5, const Solver& s, std::uint64_t extra) {
+// Fills the strength order of one five-card board (the solver's board plus
+// the cards of `extra`) into its run of SolverLayout::ranked.
+void rank_combos(const Board& board5, const Solver& s, std::uint64_t extra, const detail::ShowdownOrder& order,
+                 detail::RankedCombo* ranked) {
     const BoardRanks ranks = board_ranks(board5);
-    struct Valued {
-        HandValue value;
-        detail::RankedCombo combo;
-    };
-    std::vector<Valued> valued[2];
+    // Hand value and position in one key: sorted, equal hands keep list order.
+    std::array<std::uint64_t, kComboCount> keys[2];
+    std::size_t count[2] = {0, 0};
     for (int p = 0; p < 2; ++p) {
         const auto& combos = p == 0 ? s.oop_combos : s.ip_combos;
-        auto& out = valued[p];
-        out.reserve(combos.size());
         for (std::size_t i = 0; i < combos.size(); ++i) {
             const auto& c = combos[i];
             if (c.mask & extra) continue;
             const Card hi = *card_from_index(highest_card(c.mask));
             const Card lo = *card_from_index(lowest_card(c.mask));
-            out.push_back({evaluate_on(ranks, hi, lo),
-                           {static_cast<std::uint16_t>(i), lowest_card(c.mask), highest_card(c.mask), 0, 0}});
+            keys[p][count[p]++] = std::uint64_t{evaluate_on(ranks, hi, lo)} << 16 | i;
         }
-        std::stable_sort(out.begin(), out.end(), [](const Valued& a, const Valued& b) { return a.value < b.value; });
+        KV_ASSERT(count[p] == order.size[p], "board de showdown : {} combos au lieu de {}", count[p], order.size[p]);
+        std::sort(keys[p].begin(), keys[p].begin() + static_cast<std::ptrdiff_t>(count[p]));
     }
-    detail::ShowdownOrder order;
-    for (int p = 0; p < 2; ++p) {
-        const auto& mine = valued[p];
-        const auto& theirs = valued[1 - p];
-        std::size_t lt = 0, le = 0;
-        order.ranked[p].reserve(mine.size());
-        for (const Valued& v : mine) {
-            while (lt < theirs.size() && theirs[lt].value < v.value) ++lt;
-            le = std::max(le, lt);
-            while (le < theirs.size() && !(v.value < theirs[le].value)) ++le;
-            detail::RankedCombo c = v.combo;
-            c.lt = static_cast<std::uint16_t>(lt);
-            c.le = static_cast<std::uint16_t>(le);
-            order.ranked[p].push_back(c);
-        }
+    // Dense ranks over both lists, merged by value.
+    std::size_t i = 0, j = 0;
+    std::uint32_t rank = 0;
+    bool any = false;
+    std::uint64_t last = 0;
+    while (i < count[0] || j < count[1]) {
+        const bool take_oop = j == count[1] || (i < count[0] && (keys[0][i] >> 16) <= (keys[1][j] >> 16));
+        const std::uint64_t key = take_oop ? keys[0][i] : keys[1][j];
+        if (any && last < (key >> 16)) ++rank;
+        any = true;
+        last = key >> 16;
+        KV_ASSERT(rank < 65536, "trop de mains distinctes : {}", rank);
+        const detail::RankedCombo r{static_cast<std::uint16_t>(key & 0xffff), static_cast<std::uint16_t>(rank)};
+        if (take_oop) ranked[order.begin[0] + i++] = r;
+        else ranked[order.begin[1] + j++] = r;
     }
-    return order;
 }
 
-// Flattens the tree for the walks: per node its context (cards dealt since the
-// root, the five-card board of its showdowns), children in one array, chance
-// nodes with their factor, groups and whether they split over the pool.
-void build_layout(Solver& s) {
+// The flat copy of every node the walks read: kind, player and children.
+void flatten_nodes(Solver& s) {
     auto& L = s.layout;
     const Tree& t = s.tree;
     const std::size_t n_nodes = t.nodes.size();
-    L.nodes.assign(n_nodes, FlatNode{FlatKind::Showdown, 0, false, false, 0, 0, 0, 0, -1, 0});
+    L.nodes.assign(n_nodes, FlatNode{FlatKind::Showdown, 0, false, false, 0, 0, -1, 0});
     L.children.clear();
     std::size_t child_total = 0;
     for (const Node& n : t.nodes) child_total += n.children.size();
@@ -188,8 +184,6 @@ void build_layout(Solver& s) {
             KV_ASSERT(c < n_nodes, "indice de nœud hors plage : {}", c);
             L.children.push_back(static_cast<std::uint32_t>(c));
         }
-        f.oop_invested = n.oop_invested;
-        f.ip_invested = n.ip_invested;
         if (const auto* d = std::get_if<DecisionNode>(&n.kind)) {
             f.kind = FlatKind::Decision;
             f.player = d->player;
@@ -202,6 +196,17 @@ void build_layout(Solver& s) {
             f.kind = FlatKind::Chance;
         }
     }
+}
+
+// The rest of the walks' layout, once the flat nodes, the decision tables
+// and the subtree spans are there: per node its context (cards dealt since
+// the root, the five-card board of its showdowns), chance nodes with their
+// factor, groups and whether they split over the pool, the boards' strength
+// orders and the per-combo data.
+void build_layout(Solver& s) {
+    auto& L = s.layout;
+    const Tree& t = s.tree;
+    const std::size_t n_nodes = t.nodes.size();
 
     // Permutation ids used by grouped chance nodes.
     std::vector<bool> perm_used(24, false);
@@ -286,127 +291,149 @@ void build_layout(Solver& s) {
         }
     }
 
-    // Where each chance branch's tables lie: a subtree is one run of node
-    // indices, and tables are laid out in node order.
-    {
-        std::vector<std::size_t> first_entry(n_nodes + 1, 0);
-        std::size_t entries = 0;
-        for (std::size_t i = 0; i < n_nodes; ++i) {
-            first_entry[i] = entries;
-            if (const auto& dt = s.decision_tables[i]) entries = dt->offset + dt->action_count * dt->combo_count;
-        }
-        first_entry[n_nodes] = entries;
-        for (std::size_t i = 0; i < n_nodes; ++i) {
-            const FlatNode& f = L.nodes[i];
-            if (f.kind != FlatKind::Chance) continue;
-            const auto& info = L.chances[static_cast<std::size_t>(f.index)];
-            for (std::uint32_t k = 0; k < info.branch_end - info.branch_begin; ++k) {
-                const auto [lo, hi] = s.subtree_spans[L.children[f.first_child + k]];
-                L.branches[info.branch_begin + k].table_begin = first_entry[lo];
-                L.branches[info.branch_begin + k].table_end = first_entry[hi + 1];
+    // The boards' strength orders (themselves spread over the pool) while
+    // the rest is laid out.
+    auto orders = [&] {
+        // Strength orders of every five-card board the showdowns reach, in one
+        // array: first the size of each board's runs, then each board on its own.
+        L.orders.assign(order_masks.size(), detail::ShowdownOrder{});
+        std::size_t ranked_total = 0;
+        for (std::size_t b = 0; b < order_masks.size(); ++b) {
+            for (int p = 0; p < 2; ++p) {
+                std::uint32_t live = 0;
+                for (const auto& c : p == 0 ? s.oop_combos : s.ip_combos) live += (c.mask & order_masks[b]) ? 0 : 1;
+                L.orders[b].begin[p] = static_cast<std::uint32_t>(ranked_total);
+                L.orders[b].size[p] = live;
+                ranked_total += live;
             }
         }
-    }
-
-    // Children run as tasks only where a chance node lies below: elsewhere the
-    // subtrees are too small to be worth a task.
-    {
-        std::vector<bool> chance_below(n_nodes, false);
-        for (std::size_t i = 0; i < n_nodes; ++i) {
-            const FlatNode& f = L.nodes[i];
-            bool below = f.kind == FlatKind::Chance;
-            for (std::uint32_t k = 0; k < f.child_count; ++k) below = below || chance_below[L.children[f.first_child + k]];
-            chance_below[i] = below;
-            if (f.kind == FlatKind::Decision) L.nodes[i].parallel_children = L.nodes[i].parallel_children && below;
-        }
-        for (std::size_t i = 0; i < n_nodes; ++i) {
-            if (!chance_below[i]) continue;
-            const FlatNode& f = L.nodes[i];
-            for (std::uint32_t k = 0; k < f.child_count; ++k) {
-                const std::uint32_t c = L.children[f.first_child + k];
-                L.nodes[c].board_root = L.nodes[c].kind == FlatKind::Decision && !chance_below[c];
+        KV_ASSERT(ranked_total < (std::size_t{1} << 32), "trop de combos classés : {}", ranked_total);
+        L.ranked.resize(ranked_total);
+        parallel_for(order_masks.size(), [&](std::size_t b) {
+            std::vector<Card> cards(board_span(s.board).begin(), board_span(s.board).end());
+            for (std::uint64_t m = order_masks[b]; m; m &= m - 1) cards.push_back(*card_from_index(lowest_card(m)));
+            auto b5 = make_board(cards);
+            if (!b5) fault("board de showdown : " + debug_string(b5.error()));
+            rank_combos(*b5, s, order_masks[b], L.orders[b], L.ranked.data());
+        });
+    };
+    auto everything_else = [&] {
+        // Where each chance branch's tables lie: a subtree is one run of node
+        // indices, and tables are laid out in node order.
+        {
+            NodeArray<std::size_t> first_entry(n_nodes + 1, 0);
+            std::size_t entries = 0;
+            for (std::size_t i = 0; i < n_nodes; ++i) {
+                first_entry[i] = entries;
+                if (const auto& dt = s.decision_tables[i]) entries = dt->offset + dt->action_count * dt->combo_count;
+            }
+            first_entry[n_nodes] = entries;
+            for (std::size_t i = 0; i < n_nodes; ++i) {
+                const FlatNode& f = L.nodes[i];
+                if (f.kind != FlatKind::Chance) continue;
+                const auto& info = L.chances[static_cast<std::size_t>(f.index)];
+                for (std::uint32_t k = 0; k < info.branch_end - info.branch_begin; ++k) {
+                    const auto [lo, hi] = s.subtree_spans[L.children[f.first_child + k]];
+                    L.branches[info.branch_begin + k].table_begin = first_entry[lo];
+                    L.branches[info.branch_begin + k].table_end = first_entry[hi + 1];
+                }
             }
         }
-        if (L.nodes[t.root].kind == FlatKind::Decision && !chance_below[t.root]) L.nodes[t.root].board_root = true;
-    }
 
-    // Strength orders of every five-card board the showdowns reach.
-    L.orders = parallel_map<detail::ShowdownOrder>(order_masks.size(), [&](std::size_t i) {
-        std::vector<Card> cards(board_span(s.board).begin(), board_span(s.board).end());
-        for (std::uint64_t m = order_masks[i]; m; m &= m - 1) cards.push_back(*card_from_index(lowest_card(m)));
-        auto b5 = make_board(cards);
-        if (!b5) fault("board de showdown : " + debug_string(b5.error()));
-        return rank_combos(*b5, s, order_masks[i]);
-    });
-
-    // Per-combo card data and the opponent's copy of the same combo.
-    for (int p = 0; p < 2; ++p) {
-        const auto& mine = p == 0 ? s.oop_combos : s.ip_combos;
-        const auto& theirs = p == 0 ? s.ip_combos : s.oop_combos;
-        std::vector<std::int32_t> pos_of(kComboCount, -1);
-        for (std::size_t j = 0; j < theirs.size(); ++j) pos_of[theirs[j].combo] = static_cast<std::int32_t>(j);
-        L.same_combo[p].resize(mine.size());
-        L.card1[p].resize(mine.size());
-        L.card2[p].resize(mine.size());
-        L.masks[p].resize(mine.size());
-        for (std::size_t i = 0; i < mine.size(); ++i) {
-            L.same_combo[p][i] = pos_of[mine[i].combo];
-            L.card1[p][i] = lowest_card(mine[i].mask);
-            L.card2[p][i] = highest_card(mine[i].mask);
-            L.masks[p][i] = mine[i].mask;
+        // Children run as tasks only where a chance node lies below: elsewhere the
+        // subtrees are too small to be worth a task.
+        {
+            std::vector<bool> chance_below(n_nodes, false);
+            for (std::size_t i = 0; i < n_nodes; ++i) {
+                const FlatNode& f = L.nodes[i];
+                bool below = f.kind == FlatKind::Chance;
+                for (std::uint32_t k = 0; k < f.child_count; ++k) below = below || chance_below[L.children[f.first_child + k]];
+                chance_below[i] = below;
+                if (f.kind == FlatKind::Decision) L.nodes[i].parallel_children = L.nodes[i].parallel_children && below;
+            }
+            for (std::size_t i = 0; i < n_nodes; ++i) {
+                if (!chance_below[i]) continue;
+                const FlatNode& f = L.nodes[i];
+                for (std::uint32_t k = 0; k < f.child_count; ++k) {
+                    const std::uint32_t c = L.children[f.first_child + k];
+                    L.nodes[c].board_root = L.nodes[c].kind == FlatKind::Decision && !chance_below[c];
+                }
+            }
+            if (L.nodes[t.root].kind == FlatKind::Decision && !chance_below[t.root]) L.nodes[t.root].board_root = true;
         }
-        // Relabelling maps of the grouped chance nodes.
-        std::vector<std::int32_t> own_pos(kComboCount, -1);
-        for (std::size_t i = 0; i < mine.size(); ++i) own_pos[mine[i].combo] = static_cast<std::int32_t>(i);
-        L.perm_maps[p].assign(24, {});
-        for (std::size_t id = 0; id < 24; ++id) {
-            if (!perm_used[id]) continue;
-            const SuitPermutation inv = inverse_permutation(suit_permutations()[id]);
-            auto& map = L.perm_maps[p][id];
-            map.resize(mine.size());
+
+        // Per-combo card data and the opponent's copy of the same combo.
+        for (int p = 0; p < 2; ++p) {
+            const auto& mine = p == 0 ? s.oop_combos : s.ip_combos;
+            const auto& theirs = p == 0 ? s.ip_combos : s.oop_combos;
+            std::vector<std::int32_t> pos_of(kComboCount, -1);
+            for (std::size_t j = 0; j < theirs.size(); ++j) pos_of[theirs[j].combo] = static_cast<std::int32_t>(j);
+            L.same_combo[p].resize(mine.size());
+            L.card1[p].resize(mine.size());
+            L.card2[p].resize(mine.size());
+            L.masks[p].resize(mine.size());
             for (std::size_t i = 0; i < mine.size(); ++i) {
-                const std::int32_t src = own_pos[permute_combo(mine[i].combo, inv)];
-                KV_ASSERT(src >= 0, "regroupement des couleurs avec une range non symétrique");
-                map[i] = static_cast<std::uint16_t>(src);
+                L.same_combo[p][i] = pos_of[mine[i].combo];
+                L.card1[p][i] = lowest_card(mine[i].mask);
+                L.card2[p][i] = highest_card(mine[i].mask);
+                L.masks[p][i] = mine[i].mask;
+            }
+            // Relabelling maps of the grouped chance nodes.
+            std::vector<std::int32_t> own_pos(kComboCount, -1);
+            for (std::size_t i = 0; i < mine.size(); ++i) own_pos[mine[i].combo] = static_cast<std::int32_t>(i);
+            L.perm_maps[p].assign(24, {});
+            for (std::size_t id = 0; id < 24; ++id) {
+                if (!perm_used[id]) continue;
+                const SuitPermutation inv = inverse_permutation(suit_permutations()[id]);
+                auto& map = L.perm_maps[p][id];
+                map.resize(mine.size());
+                for (std::size_t i = 0; i < mine.size(); ++i) {
+                    const std::int32_t src = own_pos[permute_combo(mine[i].combo, inv)];
+                    KV_ASSERT(src >= 0, "regroupement des couleurs avec une range non symétrique");
+                    map[i] = static_cast<std::uint16_t>(src);
+                }
             }
         }
-    }
 
-    // Combos holding each card, per player.
-    for (int p = 0; p < 2; ++p) {
-        auto& cc = L.card_combos[p];
-        const std::size_t n = L.card1[p].size();
-        cc.first.fill(0);
-        for (std::size_t i = 0; i < n; ++i) {
-            ++cc.first[L.card1[p][i] + 1];
-            ++cc.first[L.card2[p][i] + 1];
+        // Combos holding each card, per player.
+        for (int p = 0; p < 2; ++p) {
+            auto& cc = L.card_combos[p];
+            const std::size_t n = L.card1[p].size();
+            cc.first.fill(0);
+            for (std::size_t i = 0; i < n; ++i) {
+                ++cc.first[L.card1[p][i] + 1];
+                ++cc.first[L.card2[p][i] + 1];
+            }
+            for (std::size_t c = 0; c < 52; ++c) cc.first[c + 1] += cc.first[c];
+            cc.positions.assign(cc.first[52], 0);
+            std::array<std::uint32_t, 52> next{};
+            std::copy(cc.first.begin(), cc.first.begin() + 52, next.begin());
+            for (std::size_t i = 0; i < n; ++i) {
+                cc.positions[next[L.card1[p][i]]++] = static_cast<std::uint16_t>(i);
+                cc.positions[next[L.card2[p][i]]++] = static_cast<std::uint16_t>(i);
+            }
         }
-        for (std::size_t c = 0; c < 52; ++c) cc.first[c + 1] += cc.first[c];
-        cc.positions.assign(cc.first[52], 0);
-        std::array<std::uint32_t, 52> next{};
-        std::copy(cc.first.begin(), cc.first.begin() + 52, next.begin());
-        for (std::size_t i = 0; i < n; ++i) {
-            cc.positions[next[L.card1[p][i]]++] = static_cast<std::uint16_t>(i);
-            cc.positions[next[L.card2[p][i]]++] = static_cast<std::uint16_t>(i);
-        }
-    }
 
-    // Scratch a walk needs at most, in bytes: per decision level the strategy
-    // rows, reach vectors, one value per combo and the children's values;
-    // per chance level two masked reach vectors, a branch's values and the
-    // 64-bit sums; each block rounded to a cache line.
-    const std::size_t nm = std::max<std::size_t>({s.oop_combos.size(), s.ip_combos.size(), 1});
-    const std::size_t vec = (nm * sizeof(double) + 63) / 64 * 64 + 64;
-    std::vector<std::size_t> need(n_nodes, 0);
-    for (std::size_t i = 0; i < n_nodes; ++i) {
-        const FlatNode& f = L.nodes[i];
-        std::size_t below = 0;
-        for (std::uint32_t k = 0; k < f.child_count; ++k) below = std::max(below, need[L.children[f.first_child + k]]);
-        if (f.kind == FlatKind::Decision) need[i] = (3 * f.child_count + 4) * vec + below;
-        else if (f.kind == FlatKind::Chance) need[i] = 5 * vec + below;
-        else need[i] = vec;
-    }
-    L.workspace_size = need[t.root] + 4096;
+        // Scratch a walk needs at most, in bytes: per decision level the strategy
+        // rows, reach vectors, one value per combo and the children's values;
+        // per chance level two masked reach vectors, a branch's values and the
+        // 64-bit sums; each block rounded to a cache line.
+        const std::size_t nm = std::max<std::size_t>({s.oop_combos.size(), s.ip_combos.size(), 1});
+        const std::size_t vec = (nm * sizeof(double) + 63) / 64 * 64 + 64;
+        NodeArray<std::uint32_t> need(n_nodes, 0);
+        for (std::size_t i = 0; i < n_nodes; ++i) {
+            const FlatNode& f = L.nodes[i];
+            std::size_t below = 0;
+            for (std::uint32_t k = 0; k < f.child_count; ++k)
+                below = std::max<std::size_t>(below, need[L.children[f.first_child + k]]);
+            std::size_t here = vec;
+            if (f.kind == FlatKind::Decision) here = (3 * f.child_count + 4) * vec + below;
+            else if (f.kind == FlatKind::Chance) here = 5 * vec + below;
+            need[i] = static_cast<std::uint32_t>(std::min<std::size_t>(here, UINT32_MAX));
+        }
+        L.workspace_size = need[t.root] + 4096;
+    };
+    parallel_for(2, [&](std::size_t k) { k == 0 ? orders() : everything_else(); });
 }
 
 }  // namespace
@@ -455,7 +482,8 @@ std::size_t estimate_solver_bytes(const Tree& tree, std::size_t oop_combos, std:
             max_branches = std::max(max_branches, ch->cards.size());
             if (ch->street == 1) showdown_boards += ch->cards.size();
         }
-    const std::size_t orders = showdown_boards * (oop_combos + ip_combos) * sizeof(detail::RankedCombo);
+    const std::size_t orders =
+        showdown_boards * ((oop_combos + ip_combos) * sizeof(detail::RankedCombo) + sizeof(detail::ShowdownOrder));
     const std::size_t per_node = sizeof(Node) + sizeof(detail::FlatNode) + 96;
     const std::size_t scratch = (max_branches + 1) * 40 * std::max(oop_combos, ip_combos) * sizeof(double);
     std::size_t bytes = tables + orders + tree.nodes.size() * per_node + chance_nodes * 64 + scratch;
@@ -477,74 +505,79 @@ Solver create_solver(Tree tree, const Board& board, const RangeWeights& oop, con
     const std::size_t n0 = s.oop_combos.size(), n1 = s.ip_combos.size();
     KV_ASSERT(n0 < 65536 && n1 < 65536, "trop de combos");
 
-    const TableSize size = table_size(s.tree, n0, n1);
-    s.table_width = resolve_width(size, width);
-    s.decision_tables.resize(s.tree.nodes.size());
-    std::size_t offset = 0;
-    std::uint32_t row = 0;
-    for (std::size_t i = 0; i < s.tree.nodes.size(); ++i) {
-        if (const auto* d = std::get_if<DecisionNode>(&s.tree.nodes[i].kind)) {
-            const auto a = static_cast<std::uint32_t>(d->actions.size());
-            const std::size_t n = d->player == 0 ? n0 : n1;
-            s.decision_tables[i] = DecisionTables{offset, a, row, static_cast<std::uint32_t>(n), d->player};
-            offset += a * n;
-            row += a;
+    // Four independent parts at once: the decision tables and their arenas,
+    // the chance cards and pair weights, the subtree spans, the flat nodes.
+    auto tables = [&] {
+        s.decision_tables.resize(s.tree.nodes.size());
+        TableSize size;
+        for (std::size_t i = 0; i < s.tree.nodes.size(); ++i) {
+            if (const auto* d = std::get_if<DecisionNode>(&s.tree.nodes[i].kind)) {
+                const auto a = static_cast<std::uint32_t>(d->actions.size());
+                const std::size_t n = d->player == 0 ? n0 : n1;
+                KV_ASSERT(size.runs + a < (std::size_t{1} << 32), "trop de lignes de tables : {}", size.runs);
+                s.decision_tables[i] = DecisionTables{size.entries, a, static_cast<std::uint32_t>(size.runs),
+                                                      static_cast<std::uint32_t>(n), d->player};
+                size.entries += a * n;
+                size.runs += a;
+            }
         }
-    }
-    // The arenas come zero-filled and untouched: their pages are first
-    // written by the walks, on every thread at once.
-    switch (s.table_width) {
-        case TableWidth::Wide:
-            s.regrets64.resize(offset);
-            s.strategy_sums64.resize(offset);
-            // Zero regrets play uniformly.
-            s.current_strategy.resize(offset);
-            for (const auto& dt : s.decision_tables)
-                if (dt)
-                    std::fill_n(s.current_strategy.begin() + static_cast<std::ptrdiff_t>(dt->offset),
-                                dt->action_count * dt->combo_count, 1.0 / static_cast<double>(dt->action_count));
-            break;
-        case TableWidth::Narrow:
-            s.regrets32.resize(offset);
-            s.strategy_sums32.resize(offset);
-            break;
-        case TableWidth::Compact:
-            s.regrets16.resize(offset);
-            s.strategy_sums16.resize(offset);
-            s.regret_scales.assign(row, 1.0f);
-            s.sum_scales.assign(row, 1.0f);
-            break;
-        case TableWidth::Auto: fault("largeur de table non résolue");
-    }
-    s.locks.resize(s.tree.nodes.size());
-
-    index_chance_cards(s);
-
-    // Per combo, the opponent weight it can meet; computed from running
-    // totals, with exact counts so that "meets nobody" is exactly 0.
-    const auto oop_meets = meetable_weights(s.oop_combos, s.ip_combos);
-    s.possible_pairs = 0;
-    s.pair_weight = 0;
-    for (std::size_t i = 0; i < n0; ++i) {
-        s.pair_weight += s.oop_combos[i].weight * oop_meets.weight[i];
-        s.possible_pairs += oop_meets.count[i];
-    }
-    s.oop_normalisers.assign(n0, 0.0);
-    s.ip_normalisers.assign(n1, 0.0);
-    if (board.count == 5) {
-        s.oop_normalisers = oop_meets.weight;
-        s.ip_normalisers = meetable_weights(s.ip_combos, s.oop_combos).weight;
-        s.river_pair_weight = s.pair_weight;
-    }
-
+        s.table_width = resolve_width(size, width);
+        const std::size_t offset = size.entries;
+        // The arenas come zero-filled and untouched: their pages are first
+        // written by the walks, on every thread at once.
+        switch (s.table_width) {
+            case TableWidth::Wide:
+                s.regrets64.resize(offset);
+                s.strategy_sums64.resize(offset);
+                // Zero regrets play uniformly.
+                s.current_strategy.resize(offset);
+                for (const auto& dt : s.decision_tables)
+                    if (dt)
+                        std::fill_n(s.current_strategy.begin() + static_cast<std::ptrdiff_t>(dt->offset),
+                                    dt->action_count * dt->combo_count, 1.0 / static_cast<double>(dt->action_count));
+                break;
+            case TableWidth::Narrow:
+                s.regrets32.resize(offset);
+                s.strategy_sums32.resize(offset);
+                break;
+            case TableWidth::Compact:
+                s.regrets16.resize(offset);
+                s.strategy_sums16.resize(offset);
+                s.regret_scales.assign(size.runs, 0);
+                s.sum_scales.assign(size.runs, 0);
+                break;
+            case TableWidth::Auto: fault("largeur de table non résolue");
+        }
+        s.locks.resize(s.tree.nodes.size());
+    };
+    auto cards_and_pairs = [&] {
+        index_chance_cards(s);
+        // Per combo, the opponent weight it can meet; computed from running
+        // totals, with exact counts so that "meets nobody" is exactly 0.
+        const auto oop_meets = meetable_weights(s.oop_combos, s.ip_combos);
+        s.possible_pairs = 0;
+        s.pair_weight = 0;
+        for (std::size_t i = 0; i < n0; ++i) {
+            s.pair_weight += s.oop_combos[i].weight * oop_meets.weight[i];
+            s.possible_pairs += oop_meets.count[i];
+        }
+        s.oop_normalisers.assign(n0, 0.0);
+        s.ip_normalisers.assign(n1, 0.0);
+        if (board.count == 5) {
+            s.oop_normalisers = oop_meets.weight;
+            s.ip_normalisers = meetable_weights(s.ip_combos, s.oop_combos).weight;
+            s.river_pair_weight = s.pair_weight;
+        }
+    };
     // Subtree spans: nodes are stored children first, so one pass up the
     // indices finds them, and one pass down from the root what it reaches.
-    {
+    auto spans = [&] {
         const std::size_t n_nodes = s.tree.nodes.size();
         KV_ASSERT(s.tree.root < n_nodes || n_nodes == 0, "racine hors plage : {}", s.tree.root);
+        KV_ASSERT(n_nodes < (std::size_t{1} << 32), "arbre de {} nœuds", n_nodes);
         s.subtree_spans.assign(n_nodes, {0, 0});
         for (std::size_t i = 0; i < n_nodes; ++i) {
-            std::size_t lo = i, hi = i;
+            auto lo = static_cast<std::uint32_t>(i), hi = static_cast<std::uint32_t>(i);
             for (std::size_t c : s.tree.nodes[i].children) {
                 KV_ASSERT(c < i, "enfant rangé après son parent : {} sous {}", c, i);
                 lo = std::min(lo, s.subtree_spans[c].first);
@@ -561,7 +594,15 @@ Solver create_solver(Tree tree, const Board& board, const RangeWeights& oop, con
             }
             for (std::size_t c : s.tree.nodes[i].children) reached[c] = true;
         }
-    }
+    };
+    parallel_for(4, [&](std::size_t k) {
+        switch (k) {
+            case 0: return tables();
+            case 1: return cards_and_pairs();
+            case 2: return spans();
+            default: return flatten_nodes(s);
+        }
+    });
 
     build_layout(s);
     s.workspaces = detail::WorkspaceSet(s.layout.workspace_size);

@@ -49,6 +49,38 @@ struct LockedStrategy {
     }
 };
 
+// One node's lock, or none: an optional whose rows live elsewhere, so that
+// the list of a large tree, almost all empty, costs a pointer per node.
+class LockSlot {
+public:
+    LockSlot() = default;
+    LockSlot(const LockSlot& other) : lock_(other.lock_ ? std::make_unique<LockedStrategy>(*other.lock_) : nullptr) {}
+    LockSlot(LockSlot&&) noexcept = default;
+    LockSlot& operator=(const LockSlot& other) {
+        if (this != &other) lock_ = other.lock_ ? std::make_unique<LockedStrategy>(*other.lock_) : nullptr;
+        return *this;
+    }
+    LockSlot& operator=(LockSlot&&) noexcept = default;
+    LockSlot& operator=(LockedStrategy lock) {
+        lock_ = std::make_unique<LockedStrategy>(std::move(lock));
+        return *this;
+    }
+    LockSlot& operator=(std::nullopt_t) {
+        lock_.reset();
+        return *this;
+    }
+    bool has_value() const { return lock_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    void reset() { lock_.reset(); }
+    const LockedStrategy& operator*() const { return *lock_; }
+    LockedStrategy& operator*() { return *lock_; }
+    const LockedStrategy* operator->() const { return lock_.get(); }
+    LockedStrategy* operator->() { return lock_.get(); }
+
+private:
+    std::unique_ptr<LockedStrategy> lock_;
+};
+
 // The regret and strategy-sum tables of one decision node, stored at `offset`
 // in the solver's table arenas: one run of the acting player's combos per
 // action, so that every pass over a node reads contiguous memory (combo c,
@@ -86,21 +118,25 @@ using NodeArray = std::vector<T, HugePageAllocator<T>>;
 
 namespace detail {
 
-// A combo's place in one five-card board's strength order, with how many of
-// the opponent's live combos it beats (lt) and does not lose to (le).
+// A combo's place in one five-card board's strength order: its position in
+// the player's combo list and the rank of its hand among the distinct hand
+// values of both players' live combos there (equal hands, equal ranks).
 struct RankedCombo {
-    std::uint16_t pos;  // position in the player's combo list
-    std::uint8_t card1, card2;
-    std::uint16_t lt, le;
+    std::uint16_t pos;
+    std::uint16_t rank;
 };
 
-// Both players' live combos on one five-card board, by ascending hand value.
+// Both players' live combos on one five-card board, by ascending hand value:
+// player p's run is SolverLayout::ranked[begin[p] .. begin[p] + size[p]).
 struct ShowdownOrder {
-    std::vector<RankedCombo> ranked[2];
+    std::uint32_t begin[2];
+    std::uint32_t size[2];
 };
 
 enum class FlatKind : std::uint8_t { Decision, Showdown, Fold, Chance };
 
+// A node as the walks read it (investments are read from the tree node by
+// the terminals, the only ones that need them).
 struct FlatNode {
     FlatKind kind;
     std::uint8_t player;       // Decision: who acts; Fold: the winner
@@ -110,8 +146,6 @@ struct FlatNode {
     bool board_root;
     std::uint32_t first_child;
     std::uint32_t child_count;
-    std::uint32_t oop_invested;
-    std::uint32_t ip_invested;
     // Chance: index into SolverLayout::chances; terminals after the river
     // card: index into orders; else -1.
     std::int32_t index;
@@ -140,6 +174,7 @@ struct SolverLayout {
     // whose value x takes under that relabelling.
     std::vector<std::vector<std::uint16_t>> perm_maps[2];
     std::vector<ShowdownOrder> orders;
+    NodeArray<RankedCombo> ranked;
     // Per player, per combo: the opponent's position of the same two cards, or -1.
     std::vector<std::int32_t> same_combo[2];
     std::vector<std::uint8_t> card1[2], card2[2];
@@ -221,14 +256,14 @@ struct Solver {
     std::vector<SolverCombo> ip_combos;
     // One entry per tree node; present for decision nodes.
     NodeArray<std::optional<DecisionTables>> decision_tables;
-    NodeArray<std::optional<LockedStrategy>> locks;
+    NodeArray<LockSlot> locks;
     // Per combo, the weight of the opponent combos it can meet (river board
     // only; zeros on turn and flop boards).
     std::vector<double> oop_normalisers;
     std::vector<double> ip_normalisers;
     // Per node, the lowest and highest index of its subtree ((0, 0) when the
     // root does not reach it).
-    NodeArray<std::pair<std::size_t, std::size_t>> subtree_spans;
+    NodeArray<std::pair<std::uint32_t, std::uint32_t>> subtree_spans;
     std::unordered_map<std::uint8_t, std::size_t> river_card_index;  // Card bits -> river index
     std::unordered_map<std::uint8_t, std::size_t> turn_card_index;   // Card bits -> turn index
     std::uint64_t iteration = 0;
@@ -245,8 +280,9 @@ struct Solver {
     Table<double> regrets64, strategy_sums64;
     Table<float> regrets32, strategy_sums32;
     Table<std::uint16_t> regrets16, strategy_sums16;
-    // Compact: the scale of each action run (DecisionTables::row + action).
-    std::vector<float> regret_scales, sum_scales;
+    // Compact: the scale of each action run (DecisionTables::row + action),
+    // a power of two given by its exponent.
+    std::vector<std::int8_t> regret_scales, sum_scales;
     // With 64-bit tables, the current strategy of every decision node (same
     // layout), computed once right after the node's regrets change instead of
     // once per pass that reads it.

@@ -32,12 +32,15 @@ namespace kestavo::detail {
 inline constexpr int kMinScaleExponent = -100;
 inline constexpr int kMaxScaleExponent = 100;
 
-inline float run_scale(float max) {
-    if (!(max > 0)) return std::ldexp(1.0f, kMinScaleExponent);
+// The exponent of the smallest power of two s with max <= 65535 s.
+inline std::int8_t run_exponent(float max) {
+    if (!(max > 0)) return kMinScaleExponent;
     int e = 0;
     std::frexp(max * (1.0f / 65535.0f), &e);
-    return std::ldexp(1.0f, std::clamp(e, kMinScaleExponent, kMaxScaleExponent));
+    return static_cast<std::int8_t>(std::clamp(e, kMinScaleExponent, kMaxScaleExponent));
 }
+
+inline float run_scale(std::int8_t exponent) { return std::ldexp(1.0f, exponent); }
 
 inline std::uint32_t mix32(std::uint32_t x) {
     x ^= x >> 16;
@@ -48,21 +51,22 @@ inline std::uint32_t mix32(std::uint32_t x) {
     return x;
 }
 
-// Stores x[0..n) (each >= 0, finite or +inf) and returns the run's scale.
+// Stores x[0..n) (each >= 0, finite or +inf) and returns the run's scale
+// exponent.
 // `key` is the place of x[0] among all entries, `seed` the draw of this write:
 // entry k of the table draws frac(seed / 2^32 + k x golden ratio), a sequence
 // that is spread evenly along a run and, with a seed drawn afresh at every
 // write, uniform for each entry over the iterations.
-inline float encode_run(const float* __restrict x, std::size_t n, std::uint16_t* __restrict q, std::uint64_t key,
-                        std::uint32_t seed) {
+inline std::int8_t encode_run(const float* __restrict x, std::size_t n, std::uint16_t* __restrict q,
+                              std::uint64_t key, std::uint32_t seed) {
     // The largest value, on the bits: non-negative floats order as integers.
     std::uint32_t max_bits = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const auto b = std::bit_cast<std::uint32_t>(x[i]);
         max_bits = b > max_bits ? b : max_bits;
     }
-    const float scale = run_scale(std::bit_cast<float>(max_bits));
-    const float inv = 1.0f / scale;  // a power of two: exact
+    const std::int8_t exponent = run_exponent(std::bit_cast<float>(max_bits));
+    const float inv = std::ldexp(1.0f, -exponent);  // exact
     const std::uint32_t start = seed + static_cast<std::uint32_t>(key) * 0x9E3779B9U;
     for (std::size_t i = 0; i < n; ++i) {
         float y = x[i] * inv;
@@ -73,7 +77,7 @@ inline float encode_run(const float* __restrict x, std::size_t n, std::uint16_t*
         const float draw = static_cast<float>(h >> 8) * 0x1p-24f;  // [0, 1)
         q[i] = static_cast<std::uint16_t>(static_cast<std::int32_t>(whole) + (draw < frac ? 1 : 0));
     }
-    return scale;
+    return exponent;
 }
 
 // Asks for the cache lines of entries [begin, end) of a table.
@@ -260,12 +264,18 @@ struct NarrowCodec {
     }
 };
 
+inline constexpr std::size_t kMaxRunActions = 64;
+
+inline void scales_of(const std::int8_t* exponents, std::size_t n, float* out) {
+    for (std::size_t j = 0; j < n; ++j) out[j] = run_scale(exponents[j]);
+}
+
 struct CompactCodec {
     using Value = float;
     std::uint16_t* regrets;
     std::uint16_t* sums;
-    float* regret_scales;
-    float* sum_scales;
+    std::int8_t* regret_scales;
+    std::int8_t* sum_scales;
     std::uint32_t regret_seed, sum_seed;
 
     CompactCodec(Solver& s, std::uint8_t player)
@@ -285,13 +295,15 @@ struct CompactCodec {
 
     void regret_matching(const DecisionTables& dt, std::size_t n, float* sigma, float* scratch) const {
         const std::uint16_t* __restrict t = regrets + dt.offset;
-        const float* scale = regret_scales + dt.row;
+        float scale[kMaxRunActions];
+        scales_of(regret_scales + dt.row, dt.action_count, scale);
         normalise_float_rows([&](std::size_t j, std::size_t i) { return static_cast<float>(t[j * n + i]) * scale[j]; },
                              n, dt.action_count, true, sigma, scratch);
     }
     void average(const DecisionTables& dt, std::size_t n, float* sigma, float* scratch) const {
         const std::uint16_t* __restrict t = sums + dt.offset;
-        const float* scale = sum_scales + dt.row;
+        float scale[kMaxRunActions];
+        scales_of(sum_scales + dt.row, dt.action_count, scale);
         normalise_float_rows([&](std::size_t j, std::size_t i) { return static_cast<float>(t[j * n + i]) * scale[j]; },
                              n, dt.action_count, false, sigma, scratch);
     }
@@ -305,7 +317,7 @@ struct CompactCodec {
         for (std::size_t j = 0; j < dt.action_count; ++j) {
             const std::size_t at = dt.offset + j * n;
             std::uint16_t* __restrict rj = regrets + at;
-            const float rs = regret_scales[dt.row + j];
+            const float rs = run_scale(regret_scales[dt.row + j]);
             const float* __restrict vj = values[j];
             for (std::size_t i = 0; i < n; ++i) {
                 float next = (vj[i] + static_cast<float>(rj[i]) * rs) - out[i];
@@ -330,7 +342,7 @@ private:
         for (std::size_t j = 0; j < dt.action_count; ++j) {
             const std::size_t at = dt.offset + j * n;
             std::uint16_t* __restrict sj = sums + at;
-            const float ss = sum_scales[dt.row + j];
+            const float ss = run_scale(sum_scales[dt.row + j]);
             const float* __restrict pj = sigma + j * n;
             for (std::size_t i = 0; i < n; ++i) {
                 const float x = static_cast<float>(sj[i]) * ss + weight[i] * pj[i];

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/fault.h"
+#include "core/huge_pages.h"
 
 namespace kestavo {
 
@@ -340,6 +341,7 @@ Tree build_flop_solver_tree(const Board& board, const FlopTreeConfig& config, bo
     tree.nodes.reserve(street_size(config.pot, flop_bets, [&](std::uint32_t pot_at_chance) {
         return branches.size() * turn_tree_size(turn_config_at(config, pot_at_chance), 48) + 1;
     }));
+    advise_huge_pages(tree.nodes.data(), tree.nodes.capacity() * sizeof(Node));
     tree.root = build_street(tree, config.pot, flop_bets,
                              [&](std::uint32_t pot_at_chance) {
                                  return build_turn_layer(tree, config, branches, board, pot_at_chance, grouping);

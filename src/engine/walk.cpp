@@ -155,9 +155,17 @@ public:
 
 private:
     double pot(const FlatNode& f) const {
-        return static_cast<double>(static_cast<std::uint32_t>(s_.tree.starting_pot + f.oop_invested + f.ip_invested));
+        const Node& n = tree_node(f);
+        return static_cast<double>(static_cast<std::uint32_t>(s_.tree.starting_pot + n.oop_invested + n.ip_invested));
     }
-    double invested(const FlatNode& f) const { return static_cast<double>(u_ == 0 ? f.oop_invested : f.ip_invested); }
+    double invested(const FlatNode& f) const {
+        const Node& n = tree_node(f);
+        return static_cast<double>(u_ == 0 ? n.oop_invested : n.ip_invested);
+    }
+    // Terminals read their investments from the tree (the flat nodes stay small).
+    const Node& tree_node(const FlatNode& f) const {
+        return s_.tree.nodes[static_cast<std::size_t>(&f - L_.nodes.data())];
+    }
     V weight_factor() const { return static_cast<V>(t_weight_); }
 
     const DecisionTables& tables_of(std::uint32_t node) const {
@@ -244,10 +252,10 @@ private:
         }
         const std::uint8_t o = 1 - u_;
         const V* ro = o == 0 ? r0 : r1;
-        const auto& order = L_.orders[static_cast<std::size_t>(f.index)];
-        const RankedCombo* mine = order.ranked[u_].data();
-        const RankedCombo* theirs = order.ranked[o].data();
-        const std::size_t m = order.ranked[o].size(), nm = order.ranked[u_].size();
+        const ShowdownOrder& order = L_.orders[static_cast<std::size_t>(f.index)];
+        const RankedCombo* mine = L_.ranked.data() + order.begin[u_];
+        const RankedCombo* theirs = L_.ranked.data() + order.begin[o];
+        const std::size_t m = order.size[o], nm = order.size[u_];
         const std::size_t nu = n_[u_];
         Frame frame(ws);
         // Per combo of ours (by position), the opponent reach it beats and the
@@ -261,18 +269,20 @@ private:
         // combos live here.
         double acc_card[52] = {};
         double total = 0, total_card[52];
+        const std::uint8_t* oc1 = L_.card1[o].data();
+        const std::uint8_t* oc2 = L_.card2[o].data();
         std::size_t io = 0;
         if constexpr (kWide) {
             // 64-bit values: the sums of the original engine, term for term.
             opponent_card_sums(o, ro, total, total_card);
             double acc = 0;
-            auto advance = [&](std::size_t to) {
-                for (; io < to; ++io) {
-                    const RankedCombo& t = theirs[io];
-                    const double r = static_cast<double>(ro[t.pos]);
+            auto advance = [&](auto&& before) {
+                for (; io < m && before(theirs[io].rank); ++io) {
+                    const std::uint16_t p = theirs[io].pos;
+                    const double r = static_cast<double>(ro[p]);
                     acc += r;
-                    acc_card[t.card1] += r;
-                    acc_card[t.card2] += r;
+                    acc_card[oc1[p]] += r;
+                    acc_card[oc2[p]] += r;
                 }
             };
             sweep(mine, nm, advance, [&] { return acc; }, acc_card, win, not_lost);
@@ -280,29 +290,28 @@ private:
             // Two running sums taken in turn, so that one addition need not
             // wait for the one before.
             double acc[2] = {0, 0};
-            auto advance = [&](std::size_t to) {
-                for (; io + 1 < to; io += 2) {
-                    const RankedCombo& t = theirs[io];
-                    const RankedCombo& t2 = theirs[io + 1];
-                    const double r = static_cast<double>(ro[t.pos]);
-                    const double r2 = static_cast<double>(ro[t2.pos]);
+            auto advance = [&](auto&& before) {
+                for (; io + 1 < m && before(theirs[io + 1].rank); io += 2) {
+                    const std::uint16_t p = theirs[io].pos, p2 = theirs[io + 1].pos;
+                    const double r = static_cast<double>(ro[p]);
+                    const double r2 = static_cast<double>(ro[p2]);
                     acc[0] += r;
                     acc[1] += r2;
-                    acc_card[t.card1] += r;
-                    acc_card[t.card2] += r;
-                    acc_card[t2.card1] += r2;
-                    acc_card[t2.card2] += r2;
+                    acc_card[oc1[p]] += r;
+                    acc_card[oc2[p]] += r;
+                    acc_card[oc1[p2]] += r2;
+                    acc_card[oc2[p2]] += r2;
                 }
-                if (io < to) {
-                    const RankedCombo& t = theirs[io++];
-                    const double r = static_cast<double>(ro[t.pos]);
+                if (io < m && before(theirs[io].rank)) {
+                    const std::uint16_t p = theirs[io++].pos;
+                    const double r = static_cast<double>(ro[p]);
                     acc[0] += r;
-                    acc_card[t.card1] += r;
-                    acc_card[t.card2] += r;
+                    acc_card[oc1[p]] += r;
+                    acc_card[oc2[p]] += r;
                 }
             };
             sweep(mine, nm, advance, [&] { return acc[0] + acc[1]; }, acc_card, win, not_lost);
-            advance(m);
+            advance([](std::uint16_t) { return true; });
             total = acc[0] + acc[1];
             std::copy(acc_card, acc_card + 52, total_card);
         }
@@ -325,27 +334,31 @@ private:
         }
     }
 
-    // The sweep over our combos in strength order: each run of combos that
-    // beat and tie the same opponent combos reads the running sums once the
-    // opponent's weaker combos are in (win), then once its equals are in too.
+    // The sweep over our combos in strength order: each run of equal hands
+    // reads the running sums once the opponent's weaker combos are in (win),
+    // then once its equals are in too. advance(before) adds the opponent's
+    // next combos while before(their rank) holds; the opponent's combos come
+    // by ascending rank, so each is added once.
     template <class Advance, class Acc>
-    static void sweep(const RankedCombo* mine, std::size_t nm, Advance&& advance, Acc&& acc, const double* acc_card,
-                      double* win, double* not_lost) {
+    void sweep(const RankedCombo* mine, std::size_t nm, Advance&& advance, Acc&& acc, const double* acc_card,
+               double* win, double* not_lost) const {
+        const std::uint8_t* c1 = L_.card1[u_].data();
+        const std::uint8_t* c2 = L_.card2[u_].data();
         for (std::size_t k = 0; k < nm;) {
-            const std::uint16_t lt = mine[k].lt, le = mine[k].le;
+            const std::uint16_t rank = mine[k].rank;
             std::size_t end = k + 1;
-            while (end < nm && mine[end].lt == lt && mine[end].le == le) ++end;
-            advance(lt);
+            while (end < nm && mine[end].rank == rank) ++end;
+            advance([rank](std::uint16_t r) { return r < rank; });
             const double a = acc();
             for (std::size_t q = k; q < end; ++q) {
-                const RankedCombo& e = mine[q];
-                win[e.pos] = a - acc_card[e.card1] - acc_card[e.card2];
+                const std::uint16_t p = mine[q].pos;
+                win[p] = a - acc_card[c1[p]] - acc_card[c2[p]];
             }
-            advance(le);
+            advance([rank](std::uint16_t r) { return r <= rank; });
             const double b = acc();
             for (std::size_t q = k; q < end; ++q) {
-                const RankedCombo& e = mine[q];
-                not_lost[e.pos] = b - acc_card[e.card1] - acc_card[e.card2];
+                const std::uint16_t p = mine[q].pos;
+                not_lost[p] = b - acc_card[c1[p]] - acc_card[c2[p]];
             }
             k = end;
         }
@@ -501,41 +514,45 @@ private:
         Lanes* card = frame.take<Lanes>(52);
         std::fill(card, card + 52, Lanes{});
         if (board >= 0) {
-            const auto& order = L_.orders[static_cast<std::size_t>(board)];
-            const RankedCombo* mine = order.ranked[u_].data();
-            const RankedCombo* theirs = order.ranked[o].data();
-            const std::size_t nm = order.ranked[u_].size(), m = order.ranked[o].size();
+            const ShowdownOrder& order = L_.orders[static_cast<std::size_t>(board)];
+            const RankedCombo* mine = L_.ranked.data() + order.begin[u_];
+            const RankedCombo* theirs = L_.ranked.data() + order.begin[o];
+            const std::size_t nm = order.size[u_], m = order.size[o];
+            const std::uint8_t* oc1 = L_.card1[o].data();
+            const std::uint8_t* oc2 = L_.card2[o].data();
+            const std::uint8_t* c1 = L_.card1[u_].data();
+            const std::uint8_t* c2 = L_.card2[u_].data();
             std::size_t io = 0;
-            auto advance = [&](std::size_t to) {
+            auto advance = [&](auto&& before) {
                 Lanes a = acc;  // in a register for the whole run
-                for (; io < to; ++io) {
-                    const RankedCombo& e = theirs[io];
-                    const Lanes r = load(e.pos);
+                for (; io < m && before(theirs[io].rank); ++io) {
+                    const std::uint16_t p = theirs[io].pos;
+                    const Lanes r = load(p);
                     a += r;
-                    card[e.card1] += r;
-                    card[e.card2] += r;
+                    card[oc1[p]] += r;
+                    card[oc2[p]] += r;
                 }
                 acc = a;
             };
             for (std::size_t k = 0; k < nm;) {
-                const std::uint16_t lt = mine[k].lt, le = mine[k].le;
+                const std::uint16_t rank = mine[k].rank;
                 std::size_t end = k + 1;
-                while (end < nm && mine[end].lt == lt && mine[end].le == le) ++end;
-                advance(lt);
+                while (end < nm && mine[end].rank == rank) ++end;
+                advance([rank](std::uint16_t r) { return r < rank; });
                 for (std::size_t q = k; q < end; ++q) {
-                    const RankedCombo& e = mine[q];
-                    win[e.pos] = acc - card[e.card1] - card[e.card2];
+                    const std::uint16_t p = mine[q].pos;
+                    win[p] = acc - card[c1[p]] - card[c2[p]];
                 }
-                advance(le);
+                advance([rank](std::uint16_t r) { return r <= rank; });
                 for (std::size_t q = k; q < end; ++q) {
-                    const RankedCombo& e = mine[q];
-                    not_lost[e.pos] = acc - card[e.card1] - card[e.card2];
+                    const std::uint16_t p = mine[q].pos;
+                    not_lost[p] = acc - card[c1[p]] - card[c2[p]];
                 }
                 k = end;
             }
             // The opponent's combos holding a dealt card have no reach left:
             // the sweep's totals are everybody's.
-            advance(m);
+            advance([](std::uint16_t) { return true; });
             total = acc;
         } else {
             const std::uint8_t* c1 = L_.card1[o].data();
