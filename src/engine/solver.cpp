@@ -23,6 +23,10 @@ using detail::FlatNode;
 // this budget at the widest width that fits.
 constexpr std::size_t kTableBudget = std::size_t{256} << 20;
 
+// Below this many nodes (a river tree, a turn tree) the parts of a solver are
+// built one after the other: tasks would cost more than they save.
+constexpr std::size_t kParallelBuildNodes = 20000;
+
 struct TableSize {
     std::size_t entries = 0;  // combos x actions over the decision nodes
     std::size_t runs = 0;     // actions over the decision nodes
@@ -433,7 +437,12 @@ void build_layout(Solver& s) {
         }
         L.workspace_size = need[t.root] + 4096;
     };
-    parallel_for(2, [&](std::size_t k) { k == 0 ? orders() : everything_else(); });
+    if (n_nodes >= kParallelBuildNodes) {
+        parallel_for(2, [&](std::size_t k) { k == 0 ? orders() : everything_else(); });
+    } else {
+        orders();
+        everything_else();
+    }
 }
 
 }  // namespace
@@ -475,15 +484,23 @@ std::size_t estimate_solver_bytes(const Tree& tree, std::size_t oop_combos, std:
                                   bool with_locks) {
     const TableSize size = table_size(tree, oop_combos, ip_combos);
     const std::size_t tables = table_bytes(size, resolve_width(size, width));
-    std::size_t showdown_boards = 1, chance_nodes = 0, max_branches = 1;
+    std::size_t river_cards = 0, chance_nodes = 0, max_branches = 1;
+    std::uint8_t board_count = 5;  // cards of the board the tree is played on
     for (const Node& n : tree.nodes)
         if (const auto* ch = std::get_if<ChanceNode>(&n.kind)) {
             ++chance_nodes;
             max_branches = std::max(max_branches, ch->cards.size());
-            if (ch->street == 1) showdown_boards += ch->cards.size();
+            if (ch->street == 1) river_cards += ch->cards.size();
+            board_count = ch->street == 0 ? 3 : std::min<std::uint8_t>(board_count, 4);
         }
+    // Five-card boards are told apart by the cards dealt, in either order.
+    const std::size_t unseen = 52 - board_count;
+    const std::size_t distinct = board_count == 5 ? 1 : board_count == 4 ? unseen : unseen * (unseen - 1) / 2;
+    const std::size_t showdown_boards = std::max<std::size_t>(1, std::min(river_cards, distinct));
     const std::size_t orders =
         showdown_boards * ((oop_combos + ip_combos) * sizeof(detail::RankedCombo) + sizeof(detail::ShowdownOrder));
+    // The tree's own nodes and lists, the walks' flat copy, the decision
+    // tables, lock slots and spans.
     const std::size_t per_node = sizeof(Node) + sizeof(detail::FlatNode) + 96;
     const std::size_t scratch = (max_branches + 1) * 40 * std::max(oop_combos, ip_combos) * sizeof(double);
     std::size_t bytes = tables + orders + tree.nodes.size() * per_node + chance_nodes * 64 + scratch;
@@ -595,14 +612,16 @@ Solver create_solver(Tree tree, const Board& board, const RangeWeights& oop, con
             for (std::size_t c : s.tree.nodes[i].children) reached[c] = true;
         }
     };
-    parallel_for(4, [&](std::size_t k) {
+    const auto part = [&](std::size_t k) {
         switch (k) {
             case 0: return tables();
             case 1: return cards_and_pairs();
             case 2: return spans();
             default: return flatten_nodes(s);
         }
-    });
+    };
+    if (s.tree.nodes.size() >= kParallelBuildNodes) parallel_for(4, part);
+    else for (std::size_t k = 0; k < 4; ++k) part(k);
 
     build_layout(s);
     s.workspaces = detail::WorkspaceSet(s.layout.workspace_size);

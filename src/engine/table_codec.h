@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/solver.h"
 
@@ -78,6 +79,16 @@ inline std::int8_t encode_run(const float* __restrict x, std::size_t n, std::uin
         q[i] = static_cast<std::uint16_t>(static_cast<std::int32_t>(whole) + (draw < frac ? 1 : 0));
     }
     return exponent;
+}
+
+// Whether some weight is not +0: a NaN or a negative one counts (the sums
+// must then take it as they always did).
+template <class T>
+bool any_positive(const T* __restrict x, std::size_t n) {
+    using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
+    Bits any = 0;
+    for (std::size_t i = 0; i < n; ++i) any |= std::bit_cast<Bits>(x[i]);
+    return any != 0;
 }
 
 // Asks for the cache lines of entries [begin, end) of a table.
@@ -158,16 +169,14 @@ struct WideCodec {
         for (std::size_t i = 0; i < n; ++i) weight[i] = plus ? reach[i] * t : reach[i];
         for (std::size_t j = 0; j < dt.action_count; ++j) {
             double* __restrict rj = regrets + dt.offset + j * n;
-            double* __restrict sj = sums + dt.offset + j * n;
             const double* __restrict vj = values[j];
-            const double* __restrict pj = sigma + j * n;
             for (std::size_t i = 0; i < n; ++i) {
                 double next = (vj[i] + rj[i]) - out[i];
                 if (plus) next = next > 0 ? next : 0.0;  // regret matching+: floored, NaN to 0
                 rj[i] = next;
-                sj[i] = sj[i] + weight[i] * pj[i];
             }
         }
+        add_weighted(dt, n, sigma, weight);
         // The rows just used are done with: keep the next current strategy.
         if (cache) normalise_rows(regrets + dt.offset, n, dt.action_count, true, cache + dt.offset, scratch);
     }
@@ -176,6 +185,14 @@ struct WideCodec {
                   double t, bool plus, double* scratch) const {
         double* __restrict weight = scratch;
         for (std::size_t i = 0; i < n; ++i) weight[i] = plus ? reach[i] * t : reach[i];
+        add_weighted(dt, n, sigma, weight);
+    }
+
+    // sums += weight x sigma, row by row; a node the player never gets to
+    // this iteration keeps its sums as they are (adding 0 changes nothing).
+    void add_weighted(const DecisionTables& dt, std::size_t n, const double* sigma,
+                      const double* __restrict weight) const {
+        if (!any_positive(weight, n)) return;
         for (std::size_t j = 0; j < dt.action_count; ++j) {
             double* __restrict sj = sums + dt.offset + j * n;
             const double* __restrict pj = sigma + j * n;
@@ -240,22 +257,26 @@ struct NarrowCodec {
         for (std::size_t i = 0; i < n; ++i) weight[i] = plus ? reach[i] * t : reach[i];
         for (std::size_t j = 0; j < dt.action_count; ++j) {
             float* __restrict rj = regrets + dt.offset + j * n;
-            float* __restrict sj = sums + dt.offset + j * n;
             const float* __restrict vj = values[j];
-            const float* __restrict pj = sigma + j * n;
             for (std::size_t i = 0; i < n; ++i) {
                 float next = (vj[i] + rj[i]) - out[i];
                 if (plus) next = next > 0 ? next : 0.0f;
                 rj[i] = next;
-                sj[i] = sj[i] + weight[i] * pj[i];
             }
         }
+        add_weighted(dt, n, sigma, weight);
     }
 
     void add_sums(const DecisionTables& dt, std::size_t n, const float* sigma, const float* __restrict reach, float t,
                   bool plus, float* scratch) const {
         float* __restrict weight = scratch;
         for (std::size_t i = 0; i < n; ++i) weight[i] = plus ? reach[i] * t : reach[i];
+        add_weighted(dt, n, sigma, weight);
+    }
+
+    void add_weighted(const DecisionTables& dt, std::size_t n, const float* sigma,
+                      const float* __restrict weight) const {
+        if (!any_positive(weight, n)) return;
         for (std::size_t j = 0; j < dt.action_count; ++j) {
             float* __restrict sj = sums + dt.offset + j * n;
             const float* __restrict pj = sigma + j * n;
@@ -339,6 +360,7 @@ struct CompactCodec {
 private:
     void add_sums_with(const DecisionTables& dt, std::size_t n, const float* sigma, const float* __restrict weight,
                        float* __restrict run) const {
+        if (!any_positive(weight, n)) return;
         for (std::size_t j = 0; j < dt.action_count; ++j) {
             const std::size_t at = dt.offset + j * n;
             std::uint16_t* __restrict sj = sums + at;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -52,10 +53,6 @@ private:
 };
 
 constexpr std::size_t kMaxActions = 64;
-#ifndef KV_PREFETCH
-#define KV_PREFETCH 1
-#endif
-constexpr bool kPrefetch = KV_PREFETCH;
 
 // Vectors are padded to whole cache lines so that each starts on its own.
 template <class V>
@@ -98,7 +95,7 @@ public:
             case FlatKind::Fold: return fold(f, r0, r1, out);
             case FlatKind::Chance: return chance(f, r0, r1, out, ws);
             case FlatKind::Decision:
-                if constexpr (Mode == WalkMode::Cfr && !kWide)
+                if constexpr (Mode == WalkMode::Cfr)
                     if (f.board_root) return board_subtree(node, r0, r1, out, ws);
                 return decision(node, f, r0, r1, out, ws);
         }
@@ -377,6 +374,7 @@ private:
     static constexpr std::size_t kLanes = 8;
     using Lanes = double __attribute__((vector_size(kLanes * sizeof(double))));
     using FloatLanes = float __attribute__((vector_size(kLanes * sizeof(float))));
+    using LaneMask = std::int64_t __attribute__((vector_size(kLanes * sizeof(std::int64_t))));
 
     struct Slot {
         const V* reach[2];
@@ -471,18 +469,27 @@ private:
     }
 
     // The values of up to kLanes terminals of one board for the walk's
-    // player. Every one is, per combo of ours, a multiple of three sums over
-    // the opponent's reach there: the reach it beats (win), the reach it
-    // does not lose to (not lost) and all the reach it can meet (meet),
-    //   value = P x (win + not lost) / 2 - I x meet,
-    // with P the pot and I our investment at a showdown, and P = 0, I = minus
-    // the payoff at a fold. The lanes run side by side through one sweep.
+    // player. Every one is, per combo of ours, made of three sums over the
+    // opponent's reach there: the reach it beats (win), the reach it does
+    // not lose to (not lost) and all the reach it can meet (meet). With P the
+    // pot and I our investment at a showdown and `payoff` ours at a fold:
+    //   showdown  P x win + P/2 x (not lost - win) - I x meet
+    //   fold      payoff x meet
+    // The lanes run side by side through one sweep over the board's strength
+    // order. With 64-bit values each lane makes exactly the additions, in the
+    // same order, of the terminal evaluated alone (the totals in combo
+    // order, the running sums in strength order); with 32-bit values the
+    // totals are the sweep's own and the showdown reads P/2 x (win + not
+    // lost) - I x meet.
     void terminal_lanes(const std::uint32_t* nodes, std::size_t lanes, const Slot* slots, std::size_t lo,
                         Workspace& ws) const {
+        using Row = std::conditional_t<kWide, Lanes, FloatLanes>;  // opponent reach, as the walk holds it
+        using Part = std::conditional_t<kWide, Lanes, FloatLanes>;  // win and not lost per combo
         const std::uint8_t o = 1 - u_;
         const std::size_t nu = n_[u_], no = n_[o];
         Frame frame(ws);
-        double P[kLanes] = {}, I[kLanes] = {};
+        Lanes P{}, half_P{}, I{}, payoff{};
+        LaneMask fold{};
         std::int32_t board = -1;
         std::uint64_t dealt = 0;
         for (std::size_t t = 0; t < lanes; ++t) {
@@ -493,26 +500,68 @@ private:
                 KV_ASSERT(board < 0 || board == f.index, "terminaux de boards différents : {}", nodes[t]);
                 board = f.index;
                 P[t] = pot(f);
+                half_P[t] = 0.5 * P[t];
                 I[t] = invested(f);
             } else {
-                P[t] = 0;
-                I[t] = -(f.player == u_ ? pot(f) - invested(f) : -invested(f));
+                fold[t] = -1;
+                payoff[t] = f.player == u_ ? pot(f) - invested(f) : -invested(f);
             }
         }
-        // The opponent's reach, one row of lanes per combo, and a row of
-        // zeros for combos of ours that the opponent does not hold.
-        FloatLanes* R = frame.take<FloatLanes>(no + 1);
-        std::fill(R, R + no + 1, FloatLanes{});
-        for (std::size_t t = 0; t < lanes; ++t) {
-            const V* ro = slots[nodes[t] - lo].reach[o];
-            for (std::size_t j = 0; j < no; ++j) R[j][t] = static_cast<float>(ro[j]);
+        // The opponent's reach, one row of lanes per combo (8 x 8 blocks
+        // turned over at once), and a row of zeros for combos of ours that
+        // the opponent does not hold.
+        const std::size_t rows = padded<float>(no) + kLanes;
+        Row* R = frame.take<Row>(rows);
+        {
+            const V* lane[kLanes];
+            for (std::size_t t = 0; t < kLanes; ++t) lane[t] = t < lanes ? slots[nodes[t] - lo].reach[o] : nullptr;
+            for (std::size_t j = 0; j < no; j += kLanes) {
+                Row block[kLanes];
+                for (std::size_t t = 0; t < kLanes; ++t) {
+                    block[t] = Row{};
+                    if (lane[t]) std::memcpy(&block[t], lane[t] + j, sizeof(Row));  // reach vectors are padded
+                }
+                transpose(block);
+                for (std::size_t k = 0; k < kLanes; ++k) R[j + k] = block[k];
+            }
+            R[no] = Row{};
         }
-        auto load = [&](std::size_t j) { return __builtin_convertvector(R[j], Lanes); };
-        Lanes* win = frame.take<Lanes>(nu);
-        Lanes* not_lost = frame.take<Lanes>(nu);
-        Lanes acc{}, total{};
-        Lanes* card = frame.take<Lanes>(52);
+        auto load = [&](std::size_t j) -> Lanes {
+            if constexpr (kWide) return R[j];
+            else return __builtin_convertvector(R[j], Lanes);
+        };
+        auto part = [](const Lanes& x) -> Part {
+            if constexpr (kWide) return x;
+            else return __builtin_convertvector(x, FloatLanes);
+        };
+        auto whole = [](const Part& x) -> Lanes {
+            if constexpr (kWide) return x;
+            else return __builtin_convertvector(x, Lanes);
+        };
+        Part* win = frame.take<Part>(nu);
+        Part* not_lost = frame.take<Part>(nu);
+        Lanes* card = frame.take<Lanes>(52);        // running sums per card
+        Lanes* total_card = frame.take<Lanes>(52);  // totals per card
         std::fill(card, card + 52, Lanes{});
+        Lanes acc{}, total{};
+        if (kWide || board < 0) {
+            // The totals in combo order, each card's run of the combos it
+            // heads first (as opponent_card_sums).
+            const std::uint8_t* lo_card = L_.card1[o].data();
+            const std::uint8_t* hi_card = L_.card2[o].data();
+            std::fill(total_card, total_card + 52, Lanes{});
+            for (std::size_t j = 0; j < no;) {
+                const std::uint8_t h = hi_card[j];
+                Lanes run{};
+                for (; j < no && hi_card[j] == h; ++j) {
+                    const Lanes r = load(j);
+                    total += r;
+                    run += r;
+                    total_card[lo_card[j]] += r;
+                }
+                total_card[h] = run;
+            }
+        }
         if (board >= 0) {
             const ShowdownOrder& order = L_.orders[static_cast<std::size_t>(board)];
             const RankedCombo* mine = L_.ranked.data() + order.begin[u_];
@@ -541,57 +590,78 @@ private:
                 advance([rank](std::uint16_t r) { return r < rank; });
                 for (std::size_t q = k; q < end; ++q) {
                     const std::uint16_t p = mine[q].pos;
-                    win[p] = acc - card[c1[p]] - card[c2[p]];
+                    win[p] = part(acc - card[c1[p]] - card[c2[p]]);
                 }
                 advance([rank](std::uint16_t r) { return r <= rank; });
                 for (std::size_t q = k; q < end; ++q) {
                     const std::uint16_t p = mine[q].pos;
-                    not_lost[p] = acc - card[c1[p]] - card[c2[p]];
+                    not_lost[p] = part(acc - card[c1[p]] - card[c2[p]]);
                 }
                 k = end;
             }
-            // The opponent's combos holding a dealt card have no reach left:
-            // the sweep's totals are everybody's.
-            advance([](std::uint16_t) { return true; });
-            total = acc;
-        } else {
-            const std::uint8_t* c1 = L_.card1[o].data();
-            const std::uint8_t* c2 = L_.card2[o].data();
-            for (std::size_t j = 0; j < no; ++j) {
-                const Lanes r = load(j);
-                total += r;
-                card[c1[j]] += r;
-                card[c2[j]] += r;
+            if constexpr (!kWide) {
+                // The opponent's combos holding a dealt card have no reach
+                // left: the sweep's totals are everybody's.
+                advance([](std::uint16_t) { return true; });
+                total = acc;
+                std::copy(card, card + 52, total_card);
             }
         }
 
         // Per combo of ours, all lanes at once; then each lane to its node.
-        Lanes p{}, inv{};
-        for (std::size_t t = 0; t < kLanes; ++t) {
-            p[t] = 0.5 * P[t];
-            inv[t] = I[t];
-        }
-        FloatLanes* values = frame.take<FloatLanes>(nu);
+        using Out = std::conditional_t<kWide, Lanes, FloatLanes>;
+        const std::size_t out_rows = padded<float>(nu);
+        Out* values = frame.take<Out>(out_rows);
         const std::uint8_t* c1 = L_.card1[u_].data();
         const std::uint8_t* c2 = L_.card2[u_].data();
         const std::int32_t* same = L_.same_combo[u_].data();
         const std::uint64_t* masks = L_.masks[u_].data();
         const bool showdowns = board >= 0;
         for (std::size_t i = 0; i < nu; ++i) {
-            if (masks[i] & dealt) {
-                values[i] = FloatLanes{};
-                continue;
-            }
             // The opponent's copy of this very combo shares both cards: it was
             // taken off twice, once per card, and ties if present.
             const Lanes sr = load(same[i] >= 0 ? static_cast<std::size_t>(same[i]) : no);
-            const Lanes meet = total - card[c1[i]] - card[c2[i]] + sr;
-            const Lanes v = showdowns ? p * (win[i] + (not_lost[i] + sr)) - inv * meet : -inv * meet;
-            values[i] = __builtin_convertvector(v, FloatLanes);
+            const Lanes meet = total - total_card[c1[i]] - total_card[c2[i]] + sr;
+            Lanes v = payoff * meet;
+            if (showdowns) {
+                const Lanes w = whole(win[i]);
+                const Lanes nl = whole(not_lost[i]) + sr;
+                Lanes sd;
+                if constexpr (kWide) sd = P * w + half_P * (nl - w) - I * meet;
+                else sd = half_P * (w + nl) - I * meet;
+                v = fold ? v : sd;
+            }
+            if constexpr (kWide) values[i] = (masks[i] & dealt) ? Lanes{} : v;
+            else values[i] = (masks[i] & dealt) ? FloatLanes{} : __builtin_convertvector(v, FloatLanes);
         }
-        for (std::size_t t = 0; t < lanes; ++t) {
-            V* out = slots[nodes[t] - lo].value;
-            for (std::size_t i = 0; i < nu; ++i) out[i] = static_cast<V>(values[i][t]);
+        for (std::size_t i = nu; i < out_rows; ++i) values[i] = Out{};
+        for (std::size_t i = 0; i < nu; i += kLanes) {
+            Out block[kLanes];
+            for (std::size_t k = 0; k < kLanes; ++k) block[k] = values[i + k];
+            transpose(block);
+            for (std::size_t t = 0; t < lanes; ++t)
+                std::memcpy(slots[nodes[t] - lo].value + i, &block[t], sizeof(Out));  // value vectors are padded
+        }
+    }
+
+    // Turns an 8 x 8 block over: afterwards b[k][t] is what b[t][k] was.
+    template <class Vec>
+    static void transpose(Vec* b) {
+        static_assert(kLanes == 8);
+        Vec t[8], u[8];
+        for (int k = 0; k < 8; k += 2) {
+            t[k] = __builtin_shufflevector(b[k], b[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+            t[k + 1] = __builtin_shufflevector(b[k], b[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+        }
+        for (int k = 0; k < 8; k += 4) {
+            u[k] = __builtin_shufflevector(t[k], t[k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+            u[k + 1] = __builtin_shufflevector(t[k], t[k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+            u[k + 2] = __builtin_shufflevector(t[k + 1], t[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+            u[k + 3] = __builtin_shufflevector(t[k + 1], t[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+        for (int k = 0; k < 4; ++k) {
+            b[k] = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+            b[k + 4] = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
         }
     }
 
@@ -622,7 +692,8 @@ private:
         } else {
             for (std::size_t k = 0; k < branches; ++k) {
                 // The next branch's tables come from memory while this one is walked.
-                if (kPrefetch && k + 1 < branches) prefetch_tables(L_.branches[info.branch_begin + k + 1]);
+                if (k + 1 < branches)
+                    prefetch_branch(L_.children[f.first_child + k + 1], L_.branches[info.branch_begin + k + 1]);
                 Frame bf(ws);
                 V* v = bf.take<V>(padded<V>(nu));
                 if (run_branch(f, info, k, r0, r1, v, ws, bf)) add_branch(info, k, v, acc);
@@ -632,7 +703,13 @@ private:
             for (std::size_t i = 0; i < nu; ++i) out[i] = static_cast<V>(acc[i]);
     }
 
-    void prefetch_tables(const ChanceBranchInfo& b) const {
+    // The next branch's nodes and tables come from memory while this one is
+    // walked.
+    void prefetch_branch(std::uint32_t child, const ChanceBranchInfo& b) const {
+        const auto [lo, hi] = s_.subtree_spans[child];
+        prefetch_entries(L_.nodes.data(), lo, hi + 1, false);
+        prefetch_entries(s_.decision_tables.data(), lo, hi + 1, false);
+        prefetch_entries(s_.tree.nodes.data(), lo, hi + 1, false);
         if constexpr (Mode == WalkMode::Cfr) codec_.prefetch(b.table_begin, b.table_end, true, true);
         else codec_.prefetch(b.table_begin, b.table_end, false, true);
     }
