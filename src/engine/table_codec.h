@@ -38,7 +38,11 @@ inline std::int8_t run_exponent(float max) {
     if (!(max > 0)) return kMinScaleExponent;
     int e = 0;
     std::frexp(max * (1.0f / 65535.0f), &e);
-    return static_cast<std::int8_t>(std::clamp(e, kMinScaleExponent, kMaxScaleExponent));
+    // 65535 x 2^k is exact: settle e on the exact comparisons.
+    e = std::clamp(e, kMinScaleExponent, kMaxScaleExponent);
+    while (e < kMaxScaleExponent && max > std::ldexp(65535.0f, e)) ++e;
+    while (e > kMinScaleExponent && max <= std::ldexp(65535.0f, e - 1)) --e;
+    return static_cast<std::int8_t>(e);
 }
 
 inline float run_scale(std::int8_t exponent) { return std::ldexp(1.0f, exponent); }

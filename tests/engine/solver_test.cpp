@@ -12,6 +12,7 @@
 #include "engine/best_response.h"
 #include "engine/cfr.h"
 #include "engine/evaluator.h"
+#include "engine/table_codec.h"
 #include "fault_expect.h"
 
 namespace kestavo {
@@ -493,7 +494,9 @@ TEST(Cfr, SixteenAndThirtyTwoBitTablesAgreeWithSixtyFourBitOnes) {
                     for (std::size_t j = 0; j < fa.size(); ++j) {
                         fa[j] += reach[i] * a[i].second[j];
                         fz[j] += reach[i] * z[i].second[j];
-                        if (node == wide.tree.root) EXPECT_NEAR(z[i].second[j], a[i].second[j], 0.01) << what;
+                        if (node == wide.tree.root) {
+                            EXPECT_NEAR(z[i].second[j], a[i].second[j], 0.01) << what;
+                        }
                     }
                 }
                 for (std::size_t j = 0; j < fa.size() && total > 0; ++j)
@@ -535,6 +538,82 @@ TEST(Cfr, EveryTableWidthGivesTheSameTablesOnOneTwoOrEightThreads) {
             }
         }
     }
+}
+
+TEST(Cfr, SixteenBitRunsKeepValuesAndAveragesExact) {
+    using detail::encode_run;
+    using detail::run_scale;
+    // Multiples of the run's step are stored as they are.
+    std::vector<float> exact = {0.0f, 3.0f, 65535.0f * 4.0f, 12.0f, 4.0f};
+    std::vector<std::uint16_t> q(exact.size());
+    std::int8_t e = encode_run(exact.data(), exact.size(), q.data(), 12345, 678);
+    for (std::size_t i = 0; i < exact.size(); ++i)
+        if (std::fmod(exact[i], 4.0f) == 0.0f) {
+            EXPECT_EQ(static_cast<float>(q[i]) * run_scale(e), exact[i]) << i;
+        }
+    // The largest value keeps 15 bits or more.
+    std::vector<float> run = {1e-3f, 0.37f, 1234.5f, 0.0f};
+    e = encode_run(run.data(), run.size(), q.data(), 0, 1);
+    EXPECT_NEAR(static_cast<float>(q[2]) * run_scale(e), 1234.5f, 1234.5f / 32768.0f);
+    // A value between two steps is, on average over the draws, itself; one
+    // far below a step does not vanish.
+    for (const float x : {0.37f, 1e-3f}) {
+        double mean = 0;
+        const int draws = 20000;
+        for (int d = 0; d < draws; ++d) {
+            run = {x, 1234.5f};
+            e = encode_run(run.data(), run.size(), q.data(), 99, detail::mix32(static_cast<std::uint32_t>(d)));
+            mean += static_cast<double>(q[0]) * run_scale(e);
+        }
+        EXPECT_NEAR(mean / draws, x, 0.02 * run_scale(e) + 1e-3 * x) << x;
+    }
+    // Only floored regrets can be stored.
+    Solver s = create_solver(river_tree({1.0f}), board("AhKsQd2c7h"), range("AA,KK"), range("QQ,JJ"),
+                             TableWidth::Compact);
+    s.cfr_plus = false;
+    EXPECT_EQ(fault_message([&] { cfr_iteration(s); }), "tables 16 bits : regrets planchers à 0 (CFR+) requis");
+}
+
+TEST(Solver, AutoTakesTheWidestTablesThatFitAndTheEstimateFollows) {
+    const Board flop = board("Ts9d4h");
+    FlopTreeConfig c;
+    c.flop_bets = {66};
+    c.turn_bets = {150};
+    c.bet_sizes = {0.75f};
+    c.pot = 100;
+    c.effective_stack = 400;
+    const Tree tree = build_flop_solver_tree(flop, c, true);
+    struct Case {
+        const char* oop;
+        const char* ip;
+        TableWidth want;
+    };
+    const Case cases[] = {
+        {"AA,KK,QQ,AKs", "JJ,TT,AQs,KQs", TableWidth::Wide},
+        {"77+,A9s+,KTs+,QJs,AJo+", "66+,A9s+,KTs+,QTs+,JTs,AQo+", TableWidth::Narrow},
+        {"55+,A2s+,K9s+,QTs+,JTs,T9s,98s,87s,A9o+,KTo+,QJo", "22+,A7s+,K9s+,Q9s+,J9s+,T8s+,97s+,86s+,76s,65s,ATo+,KJo+",
+         TableWidth::Compact},
+    };
+    for (const Case& k : cases) {
+        const RangeWeights oop = range(k.oop), ip = range(k.ip);
+        const std::size_t n0 = collect_solver_combos(flop, oop, board_mask(flop)).size();
+        const std::size_t n1 = collect_solver_combos(flop, ip, board_mask(flop)).size();
+        EXPECT_EQ(choose_table_width(tree, n0, n1), k.want) << k.oop;
+        EXPECT_EQ(wide_tables_fit(tree, n0, n1), k.want == TableWidth::Wide);
+        const std::size_t automatic = estimate_solver_bytes(tree, n0, n1, TableWidth::Auto, false);
+        EXPECT_EQ(automatic, estimate_solver_bytes(tree, n0, n1, k.want, false));
+        EXPECT_LT(estimate_solver_bytes(tree, n0, n1, TableWidth::Compact, false),
+                  estimate_solver_bytes(tree, n0, n1, TableWidth::Narrow, false));
+        EXPECT_LT(estimate_solver_bytes(tree, n0, n1, TableWidth::Narrow, false),
+                  estimate_solver_bytes(tree, n0, n1, TableWidth::Wide, false));
+        EXPECT_GT(estimate_solver_bytes(tree, n0, n1, TableWidth::Auto, true), automatic);
+    }
+    // create_solver takes the width chosen; its arenas start as zeros.
+    Solver s = create_solver(tree, flop, range(cases[2].oop), range(cases[2].ip));
+    EXPECT_EQ(s.table_width, TableWidth::Compact);
+    EXPECT_TRUE(s.regrets32.empty() && s.regrets64.empty());
+    EXPECT_EQ(s.regrets16.size(), s.strategy_sums16.size());
+    EXPECT_EQ(s.regrets16[s.regrets16.size() / 2], 0);
 }
 
 }  // namespace
