@@ -273,7 +273,7 @@ void build_layout(Solver& s) {
             KV_ASSERT(total > 4, "nœud chance avec trop peu de cartes : {}", total);
             info.factor = 1.0 / (total - 4.0);
             for (std::size_t k = 0; k < branch_count; ++k) {
-                detail::ChanceBranchInfo b{card_mask(ch.cards[k]), static_cast<std::uint32_t>(L.member_perms.size()), 0, 0, 0};
+                detail::ChanceBranchInfo b{card_mask(ch.cards[k]), static_cast<std::uint32_t>(L.member_perms.size()), 0, 0, 0, 0};
                 if (members != t.chance_members.end()) {
                     const auto& list = members->second.at(k);
                     KV_ASSERT(!list.empty() && list.front().first == ch.cards[k], "groupe non vide");
@@ -322,25 +322,26 @@ void build_layout(Solver& s) {
         });
     };
     auto everything_else = [&] {
-        // Where each chance branch's tables lie: a subtree is one run of node
-        // indices, and tables are laid out in node order.
-        {
-            NodeArray<std::size_t> first_entry(n_nodes + 1, 0);
-            std::size_t entries = 0;
-            for (std::size_t i = 0; i < n_nodes; ++i) {
-                first_entry[i] = entries;
-                if (const auto& dt = s.decision_tables[i]) entries = dt->offset + dt->action_count * dt->combo_count;
-            }
-            first_entry[n_nodes] = entries;
-            for (std::size_t i = 0; i < n_nodes; ++i) {
-                const FlatNode& f = L.nodes[i];
-                if (f.kind != FlatKind::Chance) continue;
-                const auto& info = L.chances[static_cast<std::size_t>(f.index)];
-                for (std::uint32_t k = 0; k < info.branch_end - info.branch_begin; ++k) {
-                    const auto [lo, hi] = s.subtree_spans[L.children[f.first_child + k]];
-                    L.branches[info.branch_begin + k].table_begin = first_entry[lo];
-                    L.branches[info.branch_begin + k].table_end = first_entry[hi + 1];
+        // Where each chance branch's tables lie: one run of entries per
+        // subtree, OOP's part first on a river board.
+        for (std::size_t i = 0; i < n_nodes; ++i) {
+            const FlatNode& f = L.nodes[i];
+            if (f.kind != FlatKind::Chance) continue;
+            const auto& info = L.chances[static_cast<std::size_t>(f.index)];
+            for (std::uint32_t k = 0; k < info.branch_end - info.branch_begin; ++k) {
+                const auto [lo, hi] = s.subtree_spans[L.children[f.first_child + k]];
+                std::size_t begin = SIZE_MAX, end = 0, split = SIZE_MAX;
+                for (std::size_t j = lo; j <= hi; ++j) {
+                    const auto& dt = s.decision_tables[j];
+                    if (!dt) continue;
+                    begin = std::min(begin, dt->offset);
+                    end = std::max(end, dt->offset + std::size_t{dt->action_count} * dt->combo_count);
+                    if (dt->player == 1) split = std::min(split, dt->offset);
                 }
+                auto& b = L.branches[info.branch_begin + k];
+                b.table_begin = begin == SIZE_MAX ? 0 : begin;
+                b.table_end = std::max(b.table_begin, end);
+                b.table_split = std::clamp(split, b.table_begin, b.table_end);
             }
         }
 
@@ -525,17 +526,56 @@ Solver create_solver(Tree tree, const Board& board, const RangeWeights& oop, con
     // Four independent parts at once: the decision tables and their arenas,
     // the chance cards and pair weights, the subtree spans, the flat nodes.
     auto tables = [&] {
-        s.decision_tables.resize(s.tree.nodes.size());
+        const std::size_t n_nodes = s.tree.nodes.size();
+        s.decision_tables.resize(n_nodes);
+        // Each subtree without a chance node that hangs from a chance node
+        // (a river board, or a whole river tree) keeps its tables together,
+        // OOP's nodes then IP's: a walk then prefetches just the part it uses.
+        std::vector<std::uint32_t> lowest(n_nodes), group_end(n_nodes, 0);
+        std::vector<bool> chance_free(n_nodes, false);
+        for (std::size_t i = 0; i < n_nodes; ++i) {
+            const Node& n = s.tree.nodes[i];
+            auto lo = static_cast<std::uint32_t>(i);
+            bool free = !std::holds_alternative<ChanceNode>(n.kind);
+            for (std::size_t c : n.children) {
+                if (c >= i) {  // out of order: no group (the spans report it)
+                    free = false;
+                    continue;
+                }
+                lo = std::min(lo, lowest[c]);
+                free = free && chance_free[c];
+            }
+            lowest[i] = lo;
+            chance_free[i] = free;
+        }
+        auto group = [&](std::size_t root) {
+            if (root < n_nodes && chance_free[root] && std::holds_alternative<DecisionNode>(s.tree.nodes[root].kind))
+                group_end[lowest[root]] = static_cast<std::uint32_t>(root + 1);
+        };
+        for (std::size_t i = 0; i < n_nodes; ++i)
+            if (std::holds_alternative<ChanceNode>(s.tree.nodes[i].kind))
+                for (std::size_t c : s.tree.nodes[i].children) group(c);
+        group(s.tree.root);
         TableSize size;
-        for (std::size_t i = 0; i < s.tree.nodes.size(); ++i) {
-            if (const auto* d = std::get_if<DecisionNode>(&s.tree.nodes[i].kind)) {
-                const auto a = static_cast<std::uint32_t>(d->actions.size());
-                const std::size_t n = d->player == 0 ? n0 : n1;
-                KV_ASSERT(size.runs + a < (std::size_t{1} << 32), "trop de lignes de tables : {}", size.runs);
-                s.decision_tables[i] = DecisionTables{size.entries, a, static_cast<std::uint32_t>(size.runs),
-                                                      static_cast<std::uint32_t>(n), d->player};
-                size.entries += a * n;
-                size.runs += a;
+        auto place = [&](std::size_t i) {
+            const auto* d = std::get_if<DecisionNode>(&s.tree.nodes[i].kind);
+            if (!d) return;
+            const auto a = static_cast<std::uint32_t>(d->actions.size());
+            const std::size_t n = d->player == 0 ? n0 : n1;
+            KV_ASSERT(size.runs + a < (std::size_t{1} << 32), "trop de lignes de tables : {}", size.runs);
+            s.decision_tables[i] = DecisionTables{size.entries, a, static_cast<std::uint32_t>(size.runs),
+                                                  static_cast<std::uint32_t>(n), d->player};
+            size.entries += a * n;
+            size.runs += a;
+        };
+        for (std::size_t i = 0; i < n_nodes;) {
+            if (const std::size_t end = group_end[i]; end > i) {
+                for (std::uint8_t p : {0, 1})
+                    for (std::size_t j = i; j < end; ++j)
+                        if (const auto* d = std::get_if<DecisionNode>(&s.tree.nodes[j].kind); d && d->player == p) place(j);
+                i = end;
+            } else {
+                place(i++);
             }
         }
         s.table_width = resolve_width(size, width);

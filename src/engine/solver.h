@@ -155,7 +155,9 @@ struct FlatNode {
 struct ChanceBranchInfo {
     std::uint64_t card_mask;
     std::uint32_t member_begin, member_end;  // into SolverLayout::member_perms (other members only)
-    std::size_t table_begin, table_end;      // the subtree's entries in the table arena
+    // The subtree's entries in the table arenas; on a river board OOP's nodes
+    // come first, IP's from table_split on.
+    std::size_t table_begin, table_end, table_split;
 };
 
 struct ChanceInfo {

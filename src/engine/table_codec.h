@@ -120,15 +120,12 @@ struct WideCodec {
 
     const double* current_rows(const DecisionTables& dt) const { return cache ? cache + dt.offset : nullptr; }
 
-    // A CFR walk reads the current strategies and writes regrets and sums;
-    // the other walks read the sums.
-    void prefetch(std::size_t begin, std::size_t end, bool cfr, bool) const {
-        if (cfr) {
-            prefetch_entries(cache, begin, end, true);
-            prefetch_entries(regrets, begin, end, true);
-        }
-        prefetch_entries(sums, begin, end, cfr);
+    // A CFR walk reads the current strategies and writes the regrets.
+    void prefetch_regrets(std::size_t begin, std::size_t end) const {
+        prefetch_entries(cache, begin, end, true);
+        prefetch_entries(regrets, begin, end, true);
     }
+    void prefetch_sums(std::size_t begin, std::size_t end) const { prefetch_entries(sums, begin, end, true); }
 
     // Rows are normalised sums: positive entries only (a NaN counts as 0) for
     // regrets, all of them for strategy sums; a combo whose total is not above
@@ -239,10 +236,8 @@ struct NarrowCodec {
 
     const float* current_rows(const DecisionTables&) const { return nullptr; }
 
-    void prefetch(std::size_t begin, std::size_t end, bool cfr, bool) const {
-        if (cfr) prefetch_entries(regrets, begin, end, true);
-        prefetch_entries(sums, begin, end, cfr);
-    }
+    void prefetch_regrets(std::size_t begin, std::size_t end) const { prefetch_entries(regrets, begin, end, true); }
+    void prefetch_sums(std::size_t begin, std::size_t end) const { prefetch_entries(sums, begin, end, true); }
 
     void regret_matching(const DecisionTables& dt, std::size_t n, float* sigma, float* scratch) const {
         const float* __restrict t = regrets + dt.offset;
@@ -313,10 +308,8 @@ struct CompactCodec {
 
     const float* current_rows(const DecisionTables&) const { return nullptr; }
 
-    void prefetch(std::size_t begin, std::size_t end, bool cfr, bool) const {
-        if (cfr) prefetch_entries(regrets, begin, end, true);
-        prefetch_entries(sums, begin, end, cfr);
-    }
+    void prefetch_regrets(std::size_t begin, std::size_t end) const { prefetch_entries(regrets, begin, end, true); }
+    void prefetch_sums(std::size_t begin, std::size_t end) const { prefetch_entries(sums, begin, end, true); }
 
     void regret_matching(const DecisionTables& dt, std::size_t n, float* sigma, float* scratch) const {
         const std::uint16_t* __restrict t = regrets + dt.offset;

@@ -710,8 +710,18 @@ private:
         prefetch_entries(L_.nodes.data(), lo, hi + 1, false);
         prefetch_entries(s_.decision_tables.data(), lo, hi + 1, false);
         prefetch_entries(s_.tree.nodes.data(), lo, hi + 1, false);
-        if constexpr (Mode == WalkMode::Cfr) codec_.prefetch(b.table_begin, b.table_end, true, true);
-        else codec_.prefetch(b.table_begin, b.table_end, false, true);
+        // A CFR pass reads every regret and the player's own sums, a best
+        // response the opponent's sums, the EVs every sum.
+        const std::size_t own_begin = u_ == 0 ? b.table_begin : b.table_split;
+        const std::size_t own_end = u_ == 0 ? b.table_split : b.table_end;
+        if constexpr (Mode == WalkMode::Cfr) {
+            codec_.prefetch_regrets(b.table_begin, b.table_end);
+            codec_.prefetch_sums(own_begin, own_end);
+        } else if constexpr (Mode == WalkMode::BestResponse) {
+            codec_.prefetch_sums(u_ == 0 ? b.table_split : b.table_begin, u_ == 0 ? b.table_end : b.table_split);
+        } else {
+            codec_.prefetch_sums(b.table_begin, b.table_end);
+        }
     }
 
     // Walks branch k into v with both reach vectors cleared at the dealt card;
