@@ -79,7 +79,8 @@ inline Measured run_figures(const std::string& program, const std::vector<std::s
     close(out[1]);
     std::string text;
     char buffer[4096];
-    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
     close(out[0]);
     int status = 0;
     rusage usage{};
@@ -174,7 +175,8 @@ int compare_items(const Items& items, const Options& o, Show&& show, Summary&& s
 inline double median_of(const std::vector<Measured>& runs, int k) {
     std::vector<double> v;
     for (const auto& m : runs)
-        if (m.ok && (k < 0 || static_cast<std::size_t>(k) < m.figures.size())) v.push_back(k < 0 ? m.peak_mb : m.figures[k]);
+        if (m.ok && (k < 0 || static_cast<std::size_t>(k) < m.figures.size()))
+            v.push_back(k < 0 ? m.peak_mb : m.figures[k]);
     return median(v);
 }
 

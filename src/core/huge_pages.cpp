@@ -20,11 +20,12 @@ constexpr std::size_t kPage = 4096;
 
 // Anonymous mappings are zero-filled by the kernel on first touch. The
 // mapping starts on a 2 MiB boundary so that huge pages can back every whole
-// 2 MiB of it. A rest of more than 1 MiB at the end gets a huge page of its
-// own (under half of it unused); a smaller one takes ordinary pages.
+// 2 MiB of it. Past the first huge page, a rest of more than 1 MiB at the end
+// gets a huge page of its own (under half of it unused); a smaller rest, or a
+// block under 2 MiB, takes ordinary pages.
 std::size_t mapped_size(std::size_t bytes) {
     const std::size_t tail = bytes % kHugePage;
-    if (tail > kHugePage / 2) return bytes - tail + kHugePage;
+    if (bytes > kHugePage && tail > kHugePage / 2) return bytes - tail + kHugePage;
     return (bytes + kPage - 1) / kPage * kPage;
 }
 

@@ -24,7 +24,8 @@ std::vector<double> average_strategy_row(const Solver& solver, const DecisionTab
             case TableWidth::Wide: row[j] = solver.strategy_sums64.at(k); break;
             case TableWidth::Narrow: row[j] = static_cast<double>(solver.strategy_sums32.at(k)); break;
             case TableWidth::Compact:
-                row[j] = std::ldexp(static_cast<double>(solver.strategy_sums16.at(k)), solver.sum_scales.at(tables.row + j));
+                row[j] = std::ldexp(static_cast<double>(solver.strategy_sums16.at(k)),
+                                    solver.sum_scales.at(tables.row + j));
                 break;
             case TableWidth::Auto: fault("largeur de table non résolue");
         }

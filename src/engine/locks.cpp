@@ -180,8 +180,8 @@ void clear_unlocked_strategy_sums(Solver& solver) {
         const std::size_t begin = dt->offset, end = dt->offset + dt->action_count * dt->combo_count;
         auto clear = [&](auto& sums) {
             KV_ASSERT(end <= sums.size(), "table de nœud hors de l'arène : {}", node);
-            std::fill(sums.begin() + static_cast<std::ptrdiff_t>(begin), sums.begin() + static_cast<std::ptrdiff_t>(end),
-                      0);
+            std::fill(sums.begin() + static_cast<std::ptrdiff_t>(begin),
+                      sums.begin() + static_cast<std::ptrdiff_t>(end), 0);
         };
         switch (solver.table_width) {
             case TableWidth::Wide: clear(solver.strategy_sums64); break;

@@ -273,7 +273,8 @@ void build_layout(Solver& s) {
             KV_ASSERT(total > 4, "nœud chance avec trop peu de cartes : {}", total);
             info.factor = 1.0 / (total - 4.0);
             for (std::size_t k = 0; k < branch_count; ++k) {
-                detail::ChanceBranchInfo b{card_mask(ch.cards[k]), static_cast<std::uint32_t>(L.member_perms.size()), 0, 0, 0, 0};
+                detail::ChanceBranchInfo b{card_mask(ch.cards[k]), static_cast<std::uint32_t>(L.member_perms.size()),
+                                           0, 0, 0, 0};
                 if (members != t.chance_members.end()) {
                     const auto& list = members->second.at(k);
                     KV_ASSERT(!list.empty() && list.front().first == ch.cards[k], "groupe non vide");
@@ -352,7 +353,8 @@ void build_layout(Solver& s) {
             for (std::size_t i = 0; i < n_nodes; ++i) {
                 const FlatNode& f = L.nodes[i];
                 bool below = f.kind == FlatKind::Chance;
-                for (std::uint32_t k = 0; k < f.child_count; ++k) below = below || chance_below[L.children[f.first_child + k]];
+                for (std::uint32_t k = 0; k < f.child_count; ++k)
+                    below = below || chance_below[L.children[f.first_child + k]];
                 chance_below[i] = below;
                 if (f.kind == FlatKind::Decision) L.nodes[i].parallel_children = L.nodes[i].parallel_children && below;
             }
@@ -572,7 +574,8 @@ Solver create_solver(Tree tree, const Board& board, const RangeWeights& oop, con
             if (const std::size_t end = group_end[i]; end > i) {
                 for (std::uint8_t p : {0, 1})
                     for (std::size_t j = i; j < end; ++j)
-                        if (const auto* d = std::get_if<DecisionNode>(&s.tree.nodes[j].kind); d && d->player == p) place(j);
+                        if (const auto* d = std::get_if<DecisionNode>(&s.tree.nodes[j].kind); d && d->player == p)
+                            place(j);
                 i = end;
             } else {
                 place(i++);

@@ -96,6 +96,27 @@ struct DecisionTables {
     std::size_t at(std::size_t combo, std::size_t action) const { return offset + action * combo_count + combo; }
 };
 
+// A node's decision tables, or none: an optional that marks "none" inside
+// the tables themselves (a player that cannot be), so that the list of a
+// large tree costs 24 bytes per node.
+class DecisionTablesSlot {
+public:
+    DecisionTablesSlot() { tables_.player = kNone; }
+    DecisionTablesSlot(const DecisionTables& t) : tables_(t) {}  // implicit, as an optional's
+    DecisionTablesSlot& operator=(const DecisionTables& t) {
+        tables_ = t;
+        return *this;
+    }
+    bool has_value() const { return tables_.player != kNone; }
+    explicit operator bool() const { return has_value(); }
+    const DecisionTables& operator*() const { return tables_; }
+    const DecisionTables* operator->() const { return &tables_; }
+
+private:
+    static constexpr std::uint8_t kNone = 0xff;
+    DecisionTables tables_;
+};
+
 // One byte per (OOP combo, IP combo) pair of a five-card board, rows = OOP
 // combos: 1 OOP wins, -1 IP wins, 0 tie, kBlockedPair the pair cannot occur.
 using MatchupMatrix = std::vector<std::int8_t>;
@@ -257,7 +278,7 @@ struct Solver {
     std::vector<SolverCombo> oop_combos;
     std::vector<SolverCombo> ip_combos;
     // One entry per tree node; present for decision nodes.
-    NodeArray<std::optional<DecisionTables>> decision_tables;
+    NodeArray<DecisionTablesSlot> decision_tables;
     NodeArray<LockSlot> locks;
     // Per combo, the weight of the opponent combos it can meet (river board
     // only; zeros on turn and flop boards).

@@ -95,8 +95,8 @@ std::size_t append_chance_layer(Tree& tree, const std::vector<ChanceBranch>& bra
 
 // A turn street and its river layers, appended to `tree` node for node as
 // building it alone and appending it would; returns its root.
-std::size_t append_turn_tree(Tree& tree, const StreetTreeConfig& config, const std::vector<ChanceBranch>& river_branches,
-                             bool grouping) {
+std::size_t append_turn_tree(Tree& tree, const StreetTreeConfig& config,
+                             const std::vector<ChanceBranch>& river_branches, bool grouping) {
     return build_street(tree, config.pot, street_bet_amounts(config.turn_bets, config.effective_stack),
                         [&](std::uint32_t pot_at_chance) {
                             return build_river_layer(tree, config, river_branches, grouping, pot_at_chance);

@@ -84,8 +84,6 @@ public:
         n_[1] = s.ip_combos.size();
     }
 
-    std::size_t count(std::uint8_t p) const { return n_[p]; }
-
     // Fills out[0 .. n_u) with the node's values for the walk's player. The
     // opponent's reach is not all 0 (callers skip such subtrees).
     void walk(std::uint32_t node, const V* r0, const V* r1, V* out, Workspace& ws) const {
@@ -396,10 +394,11 @@ private:
         std::uint32_t* terminals = frame.take<std::uint32_t>(count);
         std::size_t n_terminals = 0;
 
-        // Reach, top-down.
+        // Reach, top-down (a node of the run that the root does not reach
+        // keeps no reach and is left alone).
         for (std::size_t i = root + 1; i-- > lo;) {
             Slot& sl = slots[i - lo];
-            if (sl.dead) continue;
+            if (sl.dead || !sl.reach[0]) continue;
             const FlatNode& f = L_.nodes[i];
             if (f.kind == FlatKind::Showdown || f.kind == FlatKind::Fold) {
                 terminals[n_terminals++] = static_cast<std::uint32_t>(i);
@@ -440,7 +439,7 @@ private:
         for (std::size_t i = lo; i <= root; ++i) {
             const Slot& sl = slots[i - lo];
             const FlatNode& f = L_.nodes[i];
-            if (sl.dead || f.kind != FlatKind::Decision) continue;
+            if (sl.dead || !sl.value || f.kind != FlatKind::Decision) continue;
             const std::uint8_t a = f.player;
             const std::size_t A = f.child_count, na = n_[a];
             std::array<V*, kMaxActions> values{};

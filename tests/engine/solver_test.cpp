@@ -533,7 +533,8 @@ TEST(Cfr, EveryTableWidthGivesTheSameTablesOnOneTwoOrEightThreads) {
                 EXPECT_EQ(other.strategy_sums16, one.strategy_sums16) << what;
                 EXPECT_EQ(other.regret_scales, one.regret_scales) << what;
                 EXPECT_EQ(other.sum_scales, one.sum_scales) << what;
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(root_ev_oop(other)), std::bit_cast<std::uint64_t>(root_ev_oop(one)))
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(root_ev_oop(other)),
+                          std::bit_cast<std::uint64_t>(root_ev_oop(one)))
                     << what;
             }
         }
