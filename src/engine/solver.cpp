@@ -19,9 +19,12 @@ namespace {
 using detail::FlatKind;
 using detail::FlatNode;
 
-// Tables (regrets, strategy sums and what goes with them) are kept within
-// this budget at the widest width that fits.
-constexpr std::size_t kTableBudget = std::size_t{256} << 20;
+// 64-bit tables (regrets, strategy sums and current strategies) while they
+// fit in 256 MiB. Beyond, 32-bit tables only while they fit in 128 MiB: on
+// larger trees the walk costs the same with 16-bit tables, which take half
+// the memory.
+constexpr std::size_t kWideBudget = std::size_t{256} << 20;
+constexpr std::size_t kNarrowBudget = std::size_t{128} << 20;
 
 // Below this many nodes (a river tree, a turn tree) the parts of a solver are
 // built one after the other: tasks would cost more than they save.
@@ -54,8 +57,8 @@ std::size_t table_bytes(const TableSize& t, TableWidth width) {
 
 TableWidth resolve_width(const TableSize& t, TableWidth width) {
     if (width != TableWidth::Auto) return width;
-    if (table_bytes(t, TableWidth::Wide) <= kTableBudget) return TableWidth::Wide;
-    if (table_bytes(t, TableWidth::Narrow) <= kTableBudget) return TableWidth::Narrow;
+    if (table_bytes(t, TableWidth::Wide) <= kWideBudget) return TableWidth::Wide;
+    if (table_bytes(t, TableWidth::Narrow) <= kNarrowBudget) return TableWidth::Narrow;
     return TableWidth::Compact;
 }
 

@@ -270,7 +270,8 @@ private:
 // - Compact: 16-bit tables, each run of a node's combos for one action held
 //   as multiples of a power of two of its own, rounded up or down at random in
 //   proportion (so averages stay unbiased); values as with Narrow.
-// Auto takes the widest whose tables fit in 256 MiB, else Compact.
+// Auto takes Wide while its tables fit in 256 MiB, else Narrow while they
+// fit in 128 MiB, else Compact.
 enum class TableWidth { Auto, Wide, Narrow, Compact };
 
 struct Solver {

@@ -72,6 +72,97 @@ bool any_nonzero(const V* __restrict x, std::size_t n) {
     return any != 0;
 }
 
+// ---- The sweeps of a board's terminals, lane by lane -----------------------
+//
+// Small functions of their own: inside the walk of a subtree the compiler
+// keeps their running totals on the stack, a store and a load per combo.
+
+using Lanes = double __attribute__((vector_size(64)));
+using FloatLanes = float __attribute__((vector_size(32)));
+
+inline Lanes widen(const Lanes& x) { return x; }
+inline Lanes widen(const FloatLanes& x) { return __builtin_convertvector(x, Lanes); }
+template <class Part>
+Part narrow_to(const Lanes& x) {
+    if constexpr (std::is_same_v<Part, Lanes>) return x;
+    else return __builtin_convertvector(x, FloatLanes);
+}
+
+// The totals in combo order, each card's run of the combos it heads first
+// (as the terminals evaluated alone sum them).
+template <class Row>
+[[gnu::noinline]] Lanes combo_order_totals(const Row* __restrict R, std::size_t no, const std::uint8_t* __restrict lo_card,
+                                           const std::uint8_t* __restrict hi_card, Lanes* __restrict total_card) {
+    Lanes total{};
+    std::fill(total_card, total_card + 52, Lanes{});
+    for (std::size_t j = 0; j < no;) {
+        const std::uint8_t h = hi_card[j];
+        Lanes run{};
+        for (; j < no && hi_card[j] == h; ++j) {
+            const Lanes r = widen(R[j]);
+            total += r;
+            run += r;
+            total_card[lo_card[j]] += r;
+        }
+        total_card[h] = run;
+    }
+    return total;
+}
+
+// The sweep over one board's strength order: for each run of our combos of
+// equal hands, the reach it beats (win) once the opponent's weaker combos are
+// in, and the reach it does not lose to (not lost) once its equals are in
+// too, less per card the combos that share one of ours. With `to_end`, the
+// rest of the opponent's combos go in as well. Returns the running total.
+template <class Row, class Part>
+[[gnu::noinline]] Lanes sweep_board(const Row* __restrict R, const RankedCombo* __restrict mine, std::size_t nm,
+                                    const RankedCombo* __restrict theirs, std::size_t m,
+                                    const std::uint8_t* __restrict oc1, const std::uint8_t* __restrict oc2,
+                                    const std::uint8_t* __restrict c1, const std::uint8_t* __restrict c2,
+                                    Lanes* __restrict card, Part* __restrict win, Part* __restrict not_lost,
+                                    bool to_end) {
+    Lanes run{};
+    std::size_t io = 0;
+    for (std::size_t k = 0; k < nm;) {
+        const std::uint16_t rank = mine[k].rank;
+        std::size_t end = k + 1;
+        while (end < nm && mine[end].rank == rank) ++end;
+        for (; io < m && theirs[io].rank < rank; ++io) {
+            const std::uint16_t p = theirs[io].pos;
+            const Lanes r = widen(R[p]);
+            run += r;
+            card[oc1[p]] += r;
+            card[oc2[p]] += r;
+        }
+        for (std::size_t q = k; q < end; ++q) {
+            const std::uint16_t p = mine[q].pos;
+            win[p] = narrow_to<Part>(run - card[c1[p]] - card[c2[p]]);
+        }
+        for (; io < m && theirs[io].rank <= rank; ++io) {
+            const std::uint16_t p = theirs[io].pos;
+            const Lanes r = widen(R[p]);
+            run += r;
+            card[oc1[p]] += r;
+            card[oc2[p]] += r;
+        }
+        for (std::size_t q = k; q < end; ++q) {
+            const std::uint16_t p = mine[q].pos;
+            not_lost[p] = narrow_to<Part>(run - card[c1[p]] - card[c2[p]]);
+        }
+        k = end;
+    }
+    if (to_end) {
+        for (; io < m; ++io) {
+            const std::uint16_t p = theirs[io].pos;
+            const Lanes r = widen(R[p]);
+            run += r;
+            card[oc1[p]] += r;
+            card[oc2[p]] += r;
+        }
+    }
+    return run;
+}
+
 template <class Codec, WalkMode Mode>
 class Walker {
 public:
@@ -370,8 +461,6 @@ private:
     // depth-first walk; only the terminals share their work.
 
     static constexpr std::size_t kLanes = 8;
-    using Lanes = double __attribute__((vector_size(kLanes * sizeof(double))));
-    using FloatLanes = float __attribute__((vector_size(kLanes * sizeof(float))));
     using LaneMask = std::int64_t __attribute__((vector_size(kLanes * sizeof(std::int64_t))));
 
     struct Slot {
@@ -529,10 +618,6 @@ private:
             if constexpr (kWide) return R[j];
             else return __builtin_convertvector(R[j], Lanes);
         };
-        auto part = [](const Lanes& x) -> Part {
-            if constexpr (kWide) return x;
-            else return __builtin_convertvector(x, FloatLanes);
-        };
         auto whole = [](const Part& x) -> Lanes {
             if constexpr (kWide) return x;
             else return __builtin_convertvector(x, Lanes);
@@ -542,25 +627,8 @@ private:
         Lanes* card = frame.take<Lanes>(52);        // running sums per card
         Lanes* total_card = frame.take<Lanes>(52);  // totals per card
         std::fill(card, card + 52, Lanes{});
-        Lanes acc{}, total{};
-        if (kWide || board < 0) {
-            // The totals in combo order, each card's run of the combos it
-            // heads first (as opponent_card_sums).
-            const std::uint8_t* lo_card = L_.card1[o].data();
-            const std::uint8_t* hi_card = L_.card2[o].data();
-            std::fill(total_card, total_card + 52, Lanes{});
-            for (std::size_t j = 0; j < no;) {
-                const std::uint8_t h = hi_card[j];
-                Lanes run{};
-                for (; j < no && hi_card[j] == h; ++j) {
-                    const Lanes r = load(j);
-                    total += r;
-                    run += r;
-                    total_card[lo_card[j]] += r;
-                }
-                total_card[h] = run;
-            }
-        }
+        Lanes total{};
+        if (kWide || board < 0) total = combo_order_totals(R, no, L_.card1[o].data(), L_.card2[o].data(), total_card);
         if (board >= 0) {
             const ShowdownOrder& order = L_.orders[static_cast<std::size_t>(board)];
             const RankedCombo* mine = L_.ranked.data() + order.begin[u_];
@@ -570,39 +638,11 @@ private:
             const std::uint8_t* oc2 = L_.card2[o].data();
             const std::uint8_t* c1 = L_.card1[u_].data();
             const std::uint8_t* c2 = L_.card2[u_].data();
-            std::size_t io = 0;
-            auto advance = [&](auto&& before) {
-                Lanes a = acc;  // in a register for the whole run
-                for (; io < m && before(theirs[io].rank); ++io) {
-                    const std::uint16_t p = theirs[io].pos;
-                    const Lanes r = load(p);
-                    a += r;
-                    card[oc1[p]] += r;
-                    card[oc2[p]] += r;
-                }
-                acc = a;
-            };
-            for (std::size_t k = 0; k < nm;) {
-                const std::uint16_t rank = mine[k].rank;
-                std::size_t end = k + 1;
-                while (end < nm && mine[end].rank == rank) ++end;
-                advance([rank](std::uint16_t r) { return r < rank; });
-                for (std::size_t q = k; q < end; ++q) {
-                    const std::uint16_t p = mine[q].pos;
-                    win[p] = part(acc - card[c1[p]] - card[c2[p]]);
-                }
-                advance([rank](std::uint16_t r) { return r <= rank; });
-                for (std::size_t q = k; q < end; ++q) {
-                    const std::uint16_t p = mine[q].pos;
-                    not_lost[p] = part(acc - card[c1[p]] - card[c2[p]]);
-                }
-                k = end;
-            }
+            const Lanes run = sweep_board(R, mine, nm, theirs, m, oc1, oc2, c1, c2, card, win, not_lost, !kWide);
             if constexpr (!kWide) {
                 // The opponent's combos holding a dealt card have no reach
                 // left: the sweep's totals are everybody's.
-                advance([](std::uint16_t) { return true; });
-                total = acc;
+                total = run;
                 std::copy(card, card + 52, total_card);
             }
         }

@@ -591,7 +591,7 @@ TEST(Solver, AutoTakesTheWidestTablesThatFitAndTheEstimateFollows) {
     };
     const Case cases[] = {
         {"AA,KK,QQ,AKs", "JJ,TT,AQs,KQs", TableWidth::Wide},
-        {"77+,A9s+,KTs+,QJs,AJo+", "66+,A9s+,KTs+,QTs+,JTs,AQo+", TableWidth::Narrow},
+        {"88+,ATs+,KJs+,QJs,AQo+", "77+,ATs+,KTs+,QTs+,AQo+", TableWidth::Narrow},
         {"55+,A2s+,K9s+,QTs+,JTs,T9s,98s,87s,A9o+,KTo+,QJo", "22+,A7s+,K9s+,Q9s+,J9s+,T8s+,97s+,86s+,76s,65s,ATo+,KJo+",
          TableWidth::Compact},
     };
