@@ -33,19 +33,20 @@ namespace kestavo::detail {
 inline constexpr int kMinScaleExponent = -100;
 inline constexpr int kMaxScaleExponent = 100;
 
+// 2^e for the exponents of the runs, straight from the bits.
+inline float run_scale(int e) { return std::bit_cast<float>(static_cast<std::uint32_t>(e + 127) << 23); }
+
 // The exponent of the smallest power of two s with max <= 65535 s.
 inline std::int8_t run_exponent(float max) {
     if (!(max > 0)) return kMinScaleExponent;
-    int e = 0;
-    std::frexp(max * (1.0f / 65535.0f), &e);
-    // 65535 x 2^k is exact: settle e on the exact comparisons.
-    e = std::clamp(e, kMinScaleExponent, kMaxScaleExponent);
-    while (e < kMaxScaleExponent && max > std::ldexp(65535.0f, e)) ++e;
-    while (e > kMinScaleExponent && max <= std::ldexp(65535.0f, e - 1)) --e;
+    // 65535 < 2^16: from the exponent of max, then settled on the exact
+    // comparisons (65535 x 2^k is exact).
+    const int m = static_cast<int>((std::bit_cast<std::uint32_t>(max) >> 23) & 0xff) - 127;
+    int e = std::clamp(m - 15, kMinScaleExponent, kMaxScaleExponent);
+    while (e < kMaxScaleExponent && max > 65535.0f * run_scale(e)) ++e;
+    while (e > kMinScaleExponent && max <= 65535.0f * run_scale(e - 1)) --e;
     return static_cast<std::int8_t>(e);
 }
-
-inline float run_scale(std::int8_t exponent) { return std::ldexp(1.0f, exponent); }
 
 inline std::uint32_t mix32(std::uint32_t x) {
     x ^= x >> 16;
@@ -71,7 +72,7 @@ inline std::int8_t encode_run(const float* __restrict x, std::size_t n, std::uin
         max_bits = b > max_bits ? b : max_bits;
     }
     const std::int8_t exponent = run_exponent(std::bit_cast<float>(max_bits));
-    const float inv = std::ldexp(1.0f, -exponent);  // exact
+    const float inv = run_scale(-exponent);  // exact
     const std::uint32_t start = seed + static_cast<std::uint32_t>(key) * 0x9E3779B9U;
     for (std::size_t i = 0; i < n; ++i) {
         float y = x[i] * inv;

@@ -624,9 +624,10 @@ private:
         };
         Part* win = frame.take<Part>(nu);
         Part* not_lost = frame.take<Part>(nu);
-        Lanes* card = frame.take<Lanes>(52);        // running sums per card
-        Lanes* total_card = frame.take<Lanes>(52);  // totals per card
+        Lanes* card = frame.take<Lanes>(52);  // running sums per card
+        Lanes* total_card = card;             // totals per card: with 64-bit values, their own
         std::fill(card, card + 52, Lanes{});
+        if constexpr (kWide) total_card = frame.take<Lanes>(52);
         Lanes total{};
         if (kWide || board < 0) total = combo_order_totals(R, no, L_.card1[o].data(), L_.card2[o].data(), total_card);
         if (board >= 0) {
@@ -639,12 +640,9 @@ private:
             const std::uint8_t* c1 = L_.card1[u_].data();
             const std::uint8_t* c2 = L_.card2[u_].data();
             const Lanes run = sweep_board(R, mine, nm, theirs, m, oc1, oc2, c1, c2, card, win, not_lost, !kWide);
-            if constexpr (!kWide) {
-                // The opponent's combos holding a dealt card have no reach
-                // left: the sweep's totals are everybody's.
-                total = run;
-                std::copy(card, card + 52, total_card);
-            }
+            // With 32-bit values, the sweep's totals are everybody's (the
+            // opponent's combos holding a dealt card have no reach left).
+            if constexpr (!kWide) total = run;
         }
 
         // Per combo of ours, all lanes at once; then each lane to its node.
