@@ -136,6 +136,8 @@ void summary(const std::vector<bench::Measured>& mine, const std::vector<bench::
     fmt::print("    medians of {} runs each: {:.1f} / {:.1f} ms ({}), peak {:.1f} / {:.1f} MB ({})  "
                "[this build / previous engine (ratio)]\n",
                mine.size(), t, ot, ratio_text(t, ot), p, op, ratio_text(p, op));
+    fmt::print("    median of the run-by-run ratios: time {:.2f}x, peak {:.2f}x\n",
+               bench::median_pair_ratio(mine, theirs, 0), bench::median_pair_ratio(mine, theirs, -1));
 }
 
 }  // namespace

@@ -180,6 +180,21 @@ inline double median_of(const std::vector<Measured>& runs, int k) {
     return median(v);
 }
 
+// The median of the ratios mine / theirs of figure k (peak memory: k < 0)
+// run by run: each pair ran back to back, so a load that drifts over the
+// whole session weighs less than on the medians of each side.
+inline double median_pair_ratio(const std::vector<Measured>& mine, const std::vector<Measured>& theirs, int k) {
+    std::vector<double> v;
+    for (std::size_t r = 0; r < mine.size() && r < theirs.size(); ++r) {
+        const Measured &a = mine[r], &b = theirs[r];
+        if (!a.ok || !b.ok) continue;
+        const double x = k < 0 ? a.peak_mb : (static_cast<std::size_t>(k) < a.figures.size() ? a.figures[k] : 0);
+        const double y = k < 0 ? b.peak_mb : (static_cast<std::size_t>(k) < b.figures.size() ? b.figures[k] : 0);
+        if (y > 0) v.push_back(x / y);
+    }
+    return median(v);
+}
+
 inline std::string ratio_text(double mine, double theirs) {
     return theirs > 0 ? fmt::format("{:.2f}x", mine / theirs) : std::string("-");
 }

@@ -197,6 +197,9 @@ void summary(const std::vector<bench::Measured>& mine, const std::vector<bench::
     fmt::print("    medians of {} runs each: build {:.1f} / {:.1f} ms ({}), solve {:.1f} / {:.1f} ms ({}), "
                "peak {:.1f} / {:.1f} MB ({})  [this build / previous engine (ratio)]\n",
                mine.size(), b, ob, ratio_text(b, ob), s, os, ratio_text(s, os), p, op, ratio_text(p, op));
+    fmt::print("    median of the run-by-run ratios: build {:.2f}x, solve {:.2f}x, peak {:.2f}x\n",
+               bench::median_pair_ratio(mine, theirs, 0), bench::median_pair_ratio(mine, theirs, 1),
+               bench::median_pair_ratio(mine, theirs, -1));
 }
 
 }  // namespace
