@@ -53,6 +53,7 @@ private:
 };
 
 constexpr std::size_t kMaxActions = 64;
+constexpr std::size_t kFewCombos = 64;
 
 // Vectors are padded to whole cache lines so that each starts on its own.
 template <class V>
@@ -184,8 +185,10 @@ public:
             case FlatKind::Fold: return fold(f, r0, r1, out);
             case FlatKind::Chance: return chance(f, r0, r1, out, ws);
             case FlatKind::Decision:
+                // (With a handful of combos the depth-first walk costs less
+                // than laying the lanes out.)
                 if constexpr (Mode == WalkMode::Cfr)
-                    if (f.board_root) return board_subtree(node, r0, r1, out, ws);
+                    if (f.board_root && n_[0] + n_[1] >= kFewCombos) return board_subtree(node, r0, r1, out, ws);
                 return decision(node, f, r0, r1, out, ws);
         }
     }
