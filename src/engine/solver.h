@@ -219,7 +219,7 @@ struct SolverLayout {
 class Workspace {
 public:
     static constexpr std::size_t kAlign = 64;
-    explicit Workspace(std::size_t chunk_bytes) : chunk_bytes_(chunk_bytes < 65536 ? 65536 : chunk_bytes) {}
+    explicit Workspace(std::size_t chunk_bytes) : chunk_bytes_(chunk_bytes < 16384 ? 16384 : chunk_bytes) {}
     struct Mark {
         std::size_t chunk, top;
     };
