@@ -24,7 +24,6 @@ constexpr std::uint64_t kRiverMaxIterations = 2000;
 constexpr double kRiverTarget = 0.01;
 constexpr std::uint64_t kTurnUnifiedIterations = 300;
 constexpr std::uint64_t kFlopUnifiedIterations = 200;
-// create_solver's own rule: 64-bit tables unless they would pass 256 MiB.
 
 bool stop_requested(const StopRequested& stop) { return stop && stop(); }
 

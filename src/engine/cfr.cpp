@@ -1,5 +1,7 @@
 #include "engine/cfr.h"
 
+#include <cmath>
+
 #include "core/fault.h"
 #include "engine/walk.h"
 
@@ -18,7 +20,15 @@ std::vector<double> average_strategy_row(const Solver& solver, const DecisionTab
     double total = 0;
     for (std::size_t j = 0; j < n; ++j) {
         const std::size_t k = tables.at(combo, j);
-        row[j] = solver.wide_tables ? solver.strategy_sums64.at(k) : static_cast<double>(solver.strategy_sums32.at(k));
+        switch (solver.table_width) {
+            case TableWidth::Wide: row[j] = solver.strategy_sums64.at(k); break;
+            case TableWidth::Narrow: row[j] = static_cast<double>(solver.strategy_sums32.at(k)); break;
+            case TableWidth::Compact:
+                row[j] = std::ldexp(static_cast<double>(solver.strategy_sums16.at(k)),
+                                    solver.sum_scales.at(tables.row + j));
+                break;
+            case TableWidth::Auto: fault("largeur de table non résolue");
+        }
         total += row[j];
     }
     if (total > 0) {

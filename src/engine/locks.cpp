@@ -178,14 +178,16 @@ void clear_unlocked_strategy_sums(Solver& solver) {
         const auto& dt = solver.decision_tables[node];
         if (!dt || solver.locks.at(node)) continue;
         const std::size_t begin = dt->offset, end = dt->offset + dt->action_count * dt->combo_count;
-        if (solver.wide_tables) {
-            KV_ASSERT(end <= solver.strategy_sums64.size(), "table de nœud hors de l'arène : {}", node);
-            std::fill(solver.strategy_sums64.begin() + static_cast<std::ptrdiff_t>(begin),
-                      solver.strategy_sums64.begin() + static_cast<std::ptrdiff_t>(end), 0.0);
-        } else {
-            KV_ASSERT(end <= solver.strategy_sums32.size(), "table de nœud hors de l'arène : {}", node);
-            std::fill(solver.strategy_sums32.begin() + static_cast<std::ptrdiff_t>(begin),
-                      solver.strategy_sums32.begin() + static_cast<std::ptrdiff_t>(end), 0.0f);
+        auto clear = [&](auto& sums) {
+            KV_ASSERT(end <= sums.size(), "table de nœud hors de l'arène : {}", node);
+            std::fill(sums.begin() + static_cast<std::ptrdiff_t>(begin),
+                      sums.begin() + static_cast<std::ptrdiff_t>(end), 0);
+        };
+        switch (solver.table_width) {
+            case TableWidth::Wide: clear(solver.strategy_sums64); break;
+            case TableWidth::Narrow: clear(solver.strategy_sums32); break;
+            case TableWidth::Compact: clear(solver.strategy_sums16); break;
+            case TableWidth::Auto: fault("largeur de table non résolue");
         }
     }
 }

@@ -12,6 +12,7 @@
 // is dead money that the winner takes and a tie splits.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -48,17 +49,72 @@ struct LockedStrategy {
     }
 };
 
+// One node's lock, or none: an optional whose rows live elsewhere, so that
+// the list of a large tree, almost all empty, costs a pointer per node.
+class LockSlot {
+public:
+    LockSlot() = default;
+    LockSlot(const LockSlot& other) : lock_(other.lock_ ? std::make_unique<LockedStrategy>(*other.lock_) : nullptr) {}
+    LockSlot(LockSlot&&) noexcept = default;
+    LockSlot& operator=(const LockSlot& other) {
+        if (this != &other) lock_ = other.lock_ ? std::make_unique<LockedStrategy>(*other.lock_) : nullptr;
+        return *this;
+    }
+    LockSlot& operator=(LockSlot&&) noexcept = default;
+    LockSlot& operator=(LockedStrategy lock) {
+        lock_ = std::make_unique<LockedStrategy>(std::move(lock));
+        return *this;
+    }
+    LockSlot& operator=(std::nullopt_t) {
+        lock_.reset();
+        return *this;
+    }
+    bool has_value() const { return lock_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    void reset() { lock_.reset(); }
+    const LockedStrategy& operator*() const { return *lock_; }
+    LockedStrategy& operator*() { return *lock_; }
+    const LockedStrategy* operator->() const { return lock_.get(); }
+    LockedStrategy* operator->() { return lock_.get(); }
+
+private:
+    std::unique_ptr<LockedStrategy> lock_;
+};
+
 // The regret and strategy-sum tables of one decision node, stored at `offset`
-// in the solver's table arena: one run of the acting player's combos per
+// in the solver's table arenas: one run of the acting player's combos per
 // action, so that every pass over a node reads contiguous memory (combo c,
-// action a at offset + a * combo_count + c).
+// action a at offset + a * combo_count + c). With 16-bit tables each run has
+// a scale of its own, at index row + a of the scale lists.
 struct DecisionTables {
     std::size_t offset = 0;
     std::uint32_t action_count = 0;
+    std::uint32_t row = 0;
+    std::uint32_t combo_count = 0;
     std::uint8_t player = 0;
-    std::size_t combo_count = 0;
 
     std::size_t at(std::size_t combo, std::size_t action) const { return offset + action * combo_count + combo; }
+};
+
+// A node's decision tables, or none: an optional that marks "none" inside
+// the tables themselves (a player that cannot be), so that the list of a
+// large tree costs 24 bytes per node.
+class DecisionTablesSlot {
+public:
+    DecisionTablesSlot() { tables_.player = kNone; }
+    DecisionTablesSlot(const DecisionTables& t) : tables_(t) {}  // implicit, as an optional's
+    DecisionTablesSlot& operator=(const DecisionTables& t) {
+        tables_ = t;
+        return *this;
+    }
+    bool has_value() const { return tables_.player != kNone; }
+    explicit operator bool() const { return has_value(); }
+    const DecisionTables& operator*() const { return tables_; }
+    const DecisionTables* operator->() const { return &tables_; }
+
+private:
+    static constexpr std::uint8_t kNone = 0xff;
+    DecisionTables tables_;
 };
 
 // One byte per (OOP combo, IP combo) pair of a five-card board, rows = OOP
@@ -76,39 +132,53 @@ struct MatchupResult {
 MatchupResult build_matchup_matrix(const Board& board, const std::vector<SolverCombo>& oop,
                                    const std::vector<SolverCombo>& ip, std::uint64_t extra);
 
+// Per-node lists of large trees: in 2 MiB pages where the system offers them
+// (a flop tree has about 200,000 nodes).
+template <class T>
+using NodeArray = std::vector<T, HugePageAllocator<T>>;
+
 namespace detail {
 
-// A combo's place in one five-card board's strength order.
+// A combo's place in one five-card board's strength order: its position in
+// the player's combo list and the rank of its hand among the distinct hand
+// values of both players' live combos there (equal hands, equal ranks).
 struct RankedCombo {
-    std::uint16_t pos;  // position in the player's combo list
-    std::uint8_t card1, card2;
-    HandValue value;
+    std::uint16_t pos;
+    std::uint16_t rank;
 };
 
-// Both players' live combos on one five-card board, by ascending hand value.
+// Both players' live combos on one five-card board, by ascending hand value:
+// player p's run is SolverLayout::ranked[begin[p] .. begin[p] + size[p]).
 struct ShowdownOrder {
-    std::vector<RankedCombo> ranked[2];
+    std::uint32_t begin[2];
+    std::uint32_t size[2];
 };
 
 enum class FlatKind : std::uint8_t { Decision, Showdown, Fold, Chance };
 
+// A node as the walks read it (investments are read from the tree node by
+// the terminals, the only ones that need them).
 struct FlatNode {
     FlatKind kind;
-    std::uint8_t player;  // Decision: who acts; Fold: the winner
+    std::uint8_t player;       // Decision: who acts; Fold: the winner
+    bool parallel_children;    // above the first chance layer, with a chance node below: children run as tasks
+    // A decision node with no chance node below whose parent has one (or the
+    // root): every terminal below it is on the same board.
+    bool board_root;
     std::uint32_t first_child;
     std::uint32_t child_count;
-    std::uint32_t oop_invested;
-    std::uint32_t ip_invested;
-    std::int32_t chance;       // Chance: index into SolverLayout::chances
-    bool parallel_children;    // above the first chance layer, with a chance node below: children run as tasks
-    std::int32_t board;        // terminals after the river card: index into orders; else -1
+    // Chance: index into SolverLayout::chances; terminals after the river
+    // card: index into orders; else -1.
+    std::int32_t index;
     std::uint64_t dealt;       // cards dealt since the root street began
 };
 
 struct ChanceBranchInfo {
     std::uint64_t card_mask;
     std::uint32_t member_begin, member_end;  // into SolverLayout::member_perms (other members only)
-    std::size_t table_begin, table_end;      // the subtree's entries in the table arena
+    // The subtree's entries in the table arenas; on a river board OOP's nodes
+    // come first, IP's from table_split on.
+    std::size_t table_begin, table_end, table_split;
 };
 
 struct ChanceInfo {
@@ -118,8 +188,8 @@ struct ChanceInfo {
 };
 
 struct SolverLayout {
-    std::vector<FlatNode> nodes;
-    std::vector<std::uint32_t> children;
+    NodeArray<FlatNode> nodes;
+    NodeArray<std::uint32_t> children;
     std::vector<ChanceInfo> chances;
     std::vector<ChanceBranchInfo> branches;
     std::vector<std::uint8_t> member_perms;  // permutation id per extra member of a group
@@ -127,21 +197,29 @@ struct SolverLayout {
     // whose value x takes under that relabelling.
     std::vector<std::vector<std::uint16_t>> perm_maps[2];
     std::vector<ShowdownOrder> orders;
+    NodeArray<RankedCombo> ranked;
     // Per player, per combo: the opponent's position of the same two cards, or -1.
     std::vector<std::int32_t> same_combo[2];
     std::vector<std::uint8_t> card1[2], card2[2];
     std::vector<std::uint64_t> masks[2];
+    // Per player, the positions of the combos holding each card: card c's
+    // run is positions[first[c] .. first[c + 1]).
+    struct CardCombos {
+        std::array<std::uint32_t, 53> first{};
+        std::vector<std::uint16_t> positions;
+    } card_combos[2];
     std::size_t max_branches = 0;
-    std::size_t workspace_size = 0;  // doubles one walk needs at most
+    std::size_t workspace_size = 0;  // bytes one walk needs at most
 };
 
-// Scratch memory of the walks on one thread: a stack of doubles in chunks
-// that never move, so that a task stolen while this thread waits can stack
-// its frames on top of the waiting walk's. Grows during the first iteration,
-// then allocates nothing.
+// Scratch memory of the walks on one thread: a stack of bytes in chunks that
+// never move, so that a task stolen while this thread waits can stack its
+// frames on top of the waiting walk's. Every block starts on a cache line of
+// its own. Grows during the first iteration, then allocates nothing.
 class Workspace {
 public:
-    explicit Workspace(std::size_t chunk_size) : chunk_size_(chunk_size < 1024 ? 1024 : chunk_size) {}
+    static constexpr std::size_t kAlign = 64;
+    explicit Workspace(std::size_t chunk_bytes) : chunk_bytes_(chunk_bytes < 16384 ? 16384 : chunk_bytes) {}
     struct Mark {
         std::size_t chunk, top;
     };
@@ -150,19 +228,27 @@ public:
         chunk_ = m.chunk;
         top_ = m.top;
     }
-    double* take(std::size_t n);
+    void* take_bytes(std::size_t bytes);
+    template <class T>
+    T* take(std::size_t n) {
+        return static_cast<T*>(take_bytes(n * sizeof(T)));
+    }
 
 private:
-    std::size_t chunk_size_;
-    std::vector<std::unique_ptr<double[]>> chunks_;
-    std::vector<std::size_t> capacity_;
+    struct Chunk {
+        std::unique_ptr<std::byte[]> memory;
+        std::byte* base;  // first aligned byte
+        std::size_t capacity;
+    };
+    std::size_t chunk_bytes_;
+    std::vector<Chunk> chunks_;
     std::size_t chunk_ = 0, top_ = 0;
 };
 
 // One workspace per thread that walks the solver.
 class WorkspaceSet {
 public:
-    explicit WorkspaceSet(std::size_t chunk_size = 0);
+    explicit WorkspaceSet(std::size_t chunk_bytes = 0);
     WorkspaceSet(WorkspaceSet&&) noexcept;
     WorkspaceSet& operator=(WorkspaceSet&&) noexcept;
     ~WorkspaceSet();
@@ -175,38 +261,52 @@ private:
 
 }  // namespace detail
 
-enum class TableWidth { Auto, Wide, Narrow };
+// How wide the regret and strategy-sum tables are, and with them the values
+// of the walks:
+// - Wide: 64-bit tables and values, with a third table holding each node's
+//   current strategy;
+// - Narrow: 32-bit tables and values (sums over many combos or branches in
+//   64-bit);
+// - Compact: 16-bit tables, each run of a node's combos for one action held
+//   as multiples of a power of two of its own, rounded up or down at random in
+//   proportion (so averages stay unbiased); values as with Narrow.
+// Auto takes Wide while its tables fit in 256 MiB, else Narrow while they
+// fit in 128 MiB, else Compact.
+enum class TableWidth { Auto, Wide, Narrow, Compact };
 
 struct Solver {
     Tree tree;
     std::vector<SolverCombo> oop_combos;
     std::vector<SolverCombo> ip_combos;
     // One entry per tree node; present for decision nodes.
-    std::vector<std::optional<DecisionTables>> decision_tables;
-    std::vector<std::optional<LockedStrategy>> locks;
+    NodeArray<DecisionTablesSlot> decision_tables;
+    NodeArray<LockSlot> locks;
     // Per combo, the weight of the opponent combos it can meet (river board
     // only; zeros on turn and flop boards).
     std::vector<double> oop_normalisers;
     std::vector<double> ip_normalisers;
     // Per node, the lowest and highest index of its subtree ((0, 0) when the
     // root does not reach it).
-    std::vector<std::pair<std::size_t, std::size_t>> subtree_spans;
+    NodeArray<std::pair<std::uint32_t, std::uint32_t>> subtree_spans;
     std::unordered_map<std::uint8_t, std::size_t> river_card_index;  // Card bits -> river index
     std::unordered_map<std::uint8_t, std::size_t> turn_card_index;   // Card bits -> turn index
     std::uint64_t iteration = 0;
     double river_pair_weight = 0;
     Board board;
-    bool cfr_plus = true;
+    bool cfr_plus = true;  // Compact tables hold regrets floored at 0 only: they need it on
     bool parallel = true;
 
-    // Regrets and strategy sums, all decision nodes in node order: 64-bit
-    // when they fit comfortably in memory, 32-bit otherwise (values are always
-    // computed in 64-bit).
-    bool wide_tables = true;
+    // Regrets and strategy sums, all decision nodes in node order, in the
+    // width chosen at creation (never Auto).
+    TableWidth table_width = TableWidth::Wide;
     template <class T>
     using Table = std::vector<T, HugePageAllocator<T>>;
     Table<double> regrets64, strategy_sums64;
     Table<float> regrets32, strategy_sums32;
+    Table<std::uint16_t> regrets16, strategy_sums16;
+    // Compact: the scale of each action run (DecisionTables::row + action),
+    // a power of two given by its exponent.
+    std::vector<std::int8_t> regret_scales, sum_scales;
     // With 64-bit tables, the current strategy of every decision node (same
     // layout), computed once right after the node's regrets change instead of
     // once per pass that reads it.
@@ -220,19 +320,24 @@ struct Solver {
     mutable detail::WorkspaceSet workspaces;
 };
 
+// The width create_solver takes for this tree and these combo counts (Auto
+// resolved; other widths are returned as they are).
+TableWidth choose_table_width(const Tree& tree, std::size_t oop_combos, std::size_t ip_combos,
+                              TableWidth width = TableWidth::Auto);
+
 // Whether create_solver's Auto choice takes 64-bit tables for this tree and
 // these combo counts.
 bool wide_tables_fit(const Tree& tree, std::size_t oop_combos, std::size_t ip_combos);
 
-// Bytes the solver of this tree and these combo counts will hold, with 64-bit
-// or 32-bit tables, or as Auto would choose; `with_locks` adds the most that
-// locks on every decision node could take (an exploit re-solve).
-std::size_t estimate_solver_bytes(const Tree& tree, std::size_t oop_combos, std::size_t ip_combos, bool wide);
+// Bytes the solver of this tree and these combo counts will hold with tables
+// of the given width (Auto: the width create_solver would choose); with
+// `with_locks`, plus the most that locks on every decision node could take (an
+// exploit re-solve).
 std::size_t estimate_solver_bytes(const Tree& tree, std::size_t oop_combos, std::size_t ip_combos, TableWidth width,
                                   bool with_locks);
 
 // Builds the solver of a tree on a board of 3, 4 or 5 cards (a fault
-// otherwise). Auto picks 64-bit tables unless they would exceed 256 MiB.
+// otherwise), with tables of the given width (Auto: see TableWidth).
 Solver create_solver(Tree tree, const Board& board, const RangeWeights& oop, const RangeWeights& ip,
                      TableWidth width = TableWidth::Auto);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/fault.h"
+#include "core/huge_pages.h"
 
 namespace kestavo {
 
@@ -64,18 +65,22 @@ std::size_t build_street(Tree& tree, std::uint32_t pot, const std::vector<std::u
     return push_decision_node(tree, 0, actions, root_children, 0, 0);
 }
 
-// One chance node over `branches`: each branch's subtree (subtree_for(branch))
-// appended with both investments raised by `added`, the chance node last,
-// weighted and with its groups when grouping is on.
-template <class SubtreeFor>
+// One chance node over `branches`: each branch's subtree (appended to the
+// tree by append(branch), which returns its root) with both investments
+// raised by `added`, the chance node last, weighted and with its groups when
+// grouping is on.
+template <class AppendBranch>
 std::size_t append_chance_layer(Tree& tree, const std::vector<ChanceBranch>& branches, bool grouping,
-                                std::uint8_t street, std::uint32_t added, SubtreeFor&& subtree_for) {
+                                std::uint8_t street, std::uint32_t added, AppendBranch&& append) {
     std::vector<Card> cards;
     std::vector<std::size_t> children;
     std::vector<std::uint32_t> weights;
+    cards.reserve(branches.size());
+    children.reserve(branches.size());
+    weights.reserve(branches.size());
     for (const auto& b : branches) {
         const std::size_t first = tree.nodes.size();
-        children.push_back(append_subtree(tree, subtree_for(b)));
+        children.push_back(append(b));
         raise_investments(tree, first, added);
         cards.push_back(b.card);
         weights.push_back(b.weight);
@@ -88,15 +93,58 @@ std::size_t append_chance_layer(Tree& tree, const std::vector<ChanceBranch>& bra
     return index;
 }
 
-Tree build_turn_tree_on(const StreetTreeConfig& config, const std::vector<ChanceBranch>& river_branches,
-                        bool grouping) {
-    Tree tree;
-    tree.starting_pot = config.pot;
-    tree.root = build_street(tree, config.pot, street_bet_amounts(config.turn_bets, config.effective_stack),
-                             [&](std::uint32_t pot_at_chance) {
-                                 return build_river_layer(tree, config, river_branches, grouping, pot_at_chance);
-                             });
-    return tree;
+// A turn street and its river layers, appended to `tree` node for node as
+// building it alone and appending it would; returns its root.
+std::size_t append_turn_tree(Tree& tree, const StreetTreeConfig& config,
+                             const std::vector<ChanceBranch>& river_branches, bool grouping) {
+    return build_street(tree, config.pot, street_bet_amounts(config.turn_bets, config.effective_stack),
+                        [&](std::uint32_t pot_at_chance) {
+                            return build_river_layer(tree, config, river_branches, grouping, pot_at_chance);
+                        });
+}
+
+// The nodes of a street (as build_street lays them out) whose layers hold
+// layer(pot at the chance node) nodes each.
+template <class LayerSize>
+std::size_t street_size(std::uint32_t pot, const std::vector<std::uint32_t>& bets, LayerSize&& layer) {
+    std::size_t n = layer(pot);
+    if (bets.empty()) return n;
+    for (std::uint32_t h : bets) n += 4 + 2 * layer(pot + 2 * h);
+    return n + 2;
+}
+
+RiverTreeConfig river_config_at(const StreetTreeConfig& config, std::uint32_t pot_at_chance) {
+    const std::uint32_t d = (pot_at_chance - config.pot) >> 1;
+    RiverTreeConfig river;
+    river.bet_sizes = config.bet_sizes;
+    river.raise_sizes = config.raise_sizes;
+    river.pot = pot_at_chance;
+    river.effective_stack = config.effective_stack > d ? config.effective_stack - d : 0;
+    river.max_raises = config.max_raises;
+    river.all_in = config.all_in;
+    return river;
+}
+
+StreetTreeConfig turn_config_at(const FlopTreeConfig& config, std::uint32_t pot_at_chance) {
+    const std::uint32_t g = (pot_at_chance - config.pot) >> 1;
+    StreetTreeConfig turn;
+    turn.turn_bets = config.turn_bets;
+    turn.bet_sizes = config.bet_sizes;
+    turn.raise_sizes = config.raise_sizes;
+    turn.pot = pot_at_chance;
+    turn.effective_stack = config.effective_stack > g ? config.effective_stack - g : 0;
+    turn.max_raises = config.max_raises;
+    turn.all_in = config.all_in;
+    return turn;
+}
+
+// At most as many nodes as a turn tree has with `rivers` river branches per
+// layer (the most a turn can have is 48).
+std::size_t turn_tree_size(const StreetTreeConfig& config, std::size_t rivers) {
+    return street_size(config.pot, street_bet_amounts(config.turn_bets, config.effective_stack),
+                       [&](std::uint32_t pot_at_chance) {
+                           return rivers * build_river_tree(river_config_at(config, pot_at_chance)).nodes.size() + 1;
+                       });
 }
 
 }  // namespace
@@ -248,36 +296,27 @@ std::vector<ChanceBranch> chance_branches(std::span<const Card> board_cards, std
 std::size_t build_river_layer(Tree& tree, const StreetTreeConfig& config,
                               const std::vector<ChanceBranch>& branches, bool grouping, std::uint32_t pot_at_chance) {
     const std::uint32_t d = (pot_at_chance - config.pot) >> 1;
-    RiverTreeConfig river;
-    river.bet_sizes = config.bet_sizes;
-    river.raise_sizes = config.raise_sizes;
-    river.pot = pot_at_chance;
-    river.effective_stack = config.effective_stack > d ? config.effective_stack - d : 0;
-    river.max_raises = config.max_raises;
-    river.all_in = config.all_in;
     // Every river of the layer has the same pot and stack: build once, copy.
-    const Tree sub = build_river_tree(river);
-    return append_chance_layer(tree, branches, grouping, 1, d, [&](const ChanceBranch&) -> const Tree& { return sub; });
+    const Tree sub = build_river_tree(river_config_at(config, pot_at_chance));
+    return append_chance_layer(tree, branches, grouping, 1, d,
+                               [&](const ChanceBranch&) { return append_subtree(tree, sub); });
 }
 
 Tree build_turn_solver_tree(const Board& board, const StreetTreeConfig& config, bool grouping) {
     KV_ASSERT(board.count == 4, "build_turn_solver_tree attend un turn (4 cartes), reçu {}", board.count);
     const auto cards = board_span(board);
     const auto branches = chance_branches(cards, cards, {}, grouping);
-    return build_turn_tree_on(config, branches, grouping);
+    Tree tree;
+    tree.starting_pot = config.pot;
+    tree.nodes.reserve(turn_tree_size(config, branches.size()));
+    tree.root = append_turn_tree(tree, config, branches, grouping);
+    return tree;
 }
 
 std::size_t build_turn_layer(Tree& tree, const FlopTreeConfig& config, const std::vector<ChanceBranch>& branches,
                              const Board& flop, std::uint32_t pot_at_chance, bool grouping) {
     const std::uint32_t g = (pot_at_chance - config.pot) >> 1;
-    StreetTreeConfig turn;
-    turn.turn_bets = config.turn_bets;
-    turn.bet_sizes = config.bet_sizes;
-    turn.raise_sizes = config.raise_sizes;
-    turn.pot = pot_at_chance;
-    turn.effective_stack = config.effective_stack > g ? config.effective_stack - g : 0;
-    turn.max_raises = config.max_raises;
-    turn.all_in = config.all_in;
+    const StreetTreeConfig turn = turn_config_at(config, pot_at_chance);
     const auto flop_cards = board_span(flop);
     return append_chance_layer(tree, branches, grouping, 0, g, [&](const ChanceBranch& b) {
         auto turn_board = make_board(with_card(flop_cards, b.card));
@@ -286,7 +325,7 @@ std::size_t build_turn_layer(Tree& tree, const FlopTreeConfig& config, const std
         // only relabellings that keep the flop and fix the turn card are exact.
         const Card fixed[1] = {b.card};
         const auto rivers = chance_branches(board_span(*turn_board), flop_cards, fixed, grouping);
-        return build_turn_tree_on(turn, rivers, grouping);
+        return append_turn_tree(tree, turn, rivers, grouping);
     });
 }
 
@@ -296,7 +335,14 @@ Tree build_flop_solver_tree(const Board& board, const FlopTreeConfig& config, bo
     const auto branches = chance_branches(cards, cards, {}, grouping);
     Tree tree;
     tree.starting_pot = config.pot;
-    tree.root = build_street(tree, config.pot, street_bet_amounts(config.flop_bets, config.effective_stack),
+    // Room for the largest tree these turn cards can give (at most 48
+    // rivers each), so that the nodes are laid down once.
+    const auto flop_bets = street_bet_amounts(config.flop_bets, config.effective_stack);
+    tree.nodes.reserve(street_size(config.pot, flop_bets, [&](std::uint32_t pot_at_chance) {
+        return branches.size() * turn_tree_size(turn_config_at(config, pot_at_chance), 48) + 1;
+    }));
+    advise_huge_pages(tree.nodes.data(), tree.nodes.capacity() * sizeof(Node));
+    tree.root = build_street(tree, config.pot, flop_bets,
                              [&](std::uint32_t pot_at_chance) {
                                  return build_turn_layer(tree, config, branches, board, pot_at_chance, grouping);
                              });

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -11,6 +14,7 @@
 
 #include "core/fault.h"
 #include "core/pool.h"
+#include "engine/table_codec.h"
 
 namespace kestavo::detail {
 
@@ -23,7 +27,10 @@ public:
     ~Frame() { ws_.reset(mark_); }
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
-    double* take(std::size_t n) { return ws_.take(n); }
+    template <class T>
+    T* take(std::size_t n) {
+        return ws_.take<T>(n);
+    }
 
 private:
     Workspace& ws_;
@@ -46,33 +53,239 @@ private:
 };
 
 constexpr std::size_t kMaxActions = 64;
+constexpr std::size_t kFewCombos = 64;
 
-template <class Real, WalkMode Mode>
+// Vectors are padded to whole cache lines so that each starts on its own.
+template <class V>
+constexpr std::size_t padded(std::size_t n) {
+    constexpr std::size_t per_line = 64 / sizeof(V);
+    return (n + per_line - 1) / per_line * per_line;
+}
+
+// Whether some entry is not ±0 (a NaN counts), on the bits so that it runs on
+// whole vectors.
+template <class V>
+bool any_nonzero(const V* __restrict x, std::size_t n) {
+    using Bits = std::conditional_t<sizeof(V) == 8, std::uint64_t, std::uint32_t>;
+    constexpr Bits kMagnitude = static_cast<Bits>(~Bits{0}) >> 1;
+    Bits any = 0;
+    for (std::size_t i = 0; i < n; ++i) any |= std::bit_cast<Bits>(x[i]) & kMagnitude;
+    return any != 0;
+}
+
+// ---- The sweeps of a board's terminals, lane by lane -----------------------
+//
+// Small functions of their own: inside the walk of a subtree the compiler
+// keeps their running totals on the stack, a store and a load per combo.
+
+using Lanes = double __attribute__((vector_size(64)));
+using FloatLanes = float __attribute__((vector_size(32)));
+
+inline Lanes widen(const Lanes& x) { return x; }
+inline Lanes widen(const FloatLanes& x) { return __builtin_convertvector(x, Lanes); }
+template <class Part>
+Part narrow_to(const Lanes& x) {
+    if constexpr (std::is_same_v<Part, Lanes>) return x;
+    else return __builtin_convertvector(x, FloatLanes);
+}
+
+// The totals in combo order, each card's run of the combos it heads first
+// (as the terminals evaluated alone sum them).
+template <class Row>
+[[gnu::noinline]] Lanes combo_order_totals(const Row* __restrict R, std::size_t no, const std::uint8_t* __restrict lo_card,
+                                           const std::uint8_t* __restrict hi_card, Lanes* __restrict total_card) {
+    Lanes total{};
+    std::fill(total_card, total_card + 52, Lanes{});
+    for (std::size_t j = 0; j < no;) {
+        const std::uint8_t h = hi_card[j];
+        Lanes run{};
+        for (; j < no && hi_card[j] == h; ++j) {
+            const Lanes r = widen(R[j]);
+            total += r;
+            run += r;
+            total_card[lo_card[j]] += r;
+        }
+        total_card[h] = run;
+    }
+    return total;
+}
+
+// The sweep over one board's strength order: for each run of our combos of
+// equal hands, the reach it beats (win) once the opponent's weaker combos are
+// in, and the reach it does not lose to (not lost) once its equals are in
+// too, less per card the combos that share one of ours. With `to_end`, the
+// rest of the opponent's combos go in as well. Returns the running total.
+template <class Row, class Part>
+[[gnu::noinline]] Lanes sweep_board(const Row* __restrict R, const RankedCombo* __restrict mine, std::size_t nm,
+                                    const RankedCombo* __restrict theirs, std::size_t m,
+                                    const std::uint8_t* __restrict oc1, const std::uint8_t* __restrict oc2,
+                                    const std::uint8_t* __restrict c1, const std::uint8_t* __restrict c2,
+                                    Lanes* __restrict card, Part* __restrict win, Part* __restrict not_lost,
+                                    bool to_end) {
+    Lanes run{};
+    std::size_t io = 0;
+    for (std::size_t k = 0; k < nm;) {
+        const std::uint16_t rank = mine[k].rank;
+        std::size_t end = k + 1;
+        while (end < nm && mine[end].rank == rank) ++end;
+        for (; io < m && theirs[io].rank < rank; ++io) {
+            const std::uint16_t p = theirs[io].pos;
+            const Lanes r = widen(R[p]);
+            run += r;
+            card[oc1[p]] += r;
+            card[oc2[p]] += r;
+        }
+        for (std::size_t q = k; q < end; ++q) {
+            const std::uint16_t p = mine[q].pos;
+            win[p] = narrow_to<Part>(run - card[c1[p]] - card[c2[p]]);
+        }
+        for (; io < m && theirs[io].rank <= rank; ++io) {
+            const std::uint16_t p = theirs[io].pos;
+            const Lanes r = widen(R[p]);
+            run += r;
+            card[oc1[p]] += r;
+            card[oc2[p]] += r;
+        }
+        for (std::size_t q = k; q < end; ++q) {
+            const std::uint16_t p = mine[q].pos;
+            not_lost[p] = narrow_to<Part>(run - card[c1[p]] - card[c2[p]]);
+        }
+        k = end;
+    }
+    if (to_end) {
+        for (; io < m; ++io) {
+            const std::uint16_t p = theirs[io].pos;
+            const Lanes r = widen(R[p]);
+            run += r;
+            card[oc1[p]] += r;
+            card[oc2[p]] += r;
+        }
+    }
+    return run;
+}
+
+template <class Codec, WalkMode Mode>
 class Walker {
 public:
-    Walker(const Solver& s, std::uint8_t player, Real* regrets, Real* sums, double* cache = nullptr)
-        : s_(s), L_(s.layout), u_(player), regrets_(regrets), sums_(sums), cache_(cache),
-          t_weight_(static_cast<double>(s.iteration) + 1.0) {
+    using V = typename Codec::Value;
+    static constexpr bool kWide = std::is_same_v<V, double>;
+
+    Walker(const Solver& s, std::uint8_t player, Codec codec)
+        : s_(s), L_(s.layout), u_(player), codec_(codec), t_weight_(static_cast<double>(s.iteration) + 1.0) {
         n_[0] = s.oop_combos.size();
         n_[1] = s.ip_combos.size();
     }
 
-    // Fills out[0 .. n_u) with the node's values for the walk's player.
-    void walk(std::uint32_t node, const double* r0, const double* r1, double* out, Workspace& ws) const {
+    // Fills out[0 .. n_u) with the node's values for the walk's player. The
+    // opponent's reach is not all 0 (callers skip such subtrees).
+    void walk(std::uint32_t node, const V* r0, const V* r1, V* out, Workspace& ws) const {
         const FlatNode& f = L_.nodes[node];
         switch (f.kind) {
-            case FlatKind::Showdown: return showdown(f, r0, r1, out);
+            case FlatKind::Showdown: return showdown(f, r0, r1, out, ws);
             case FlatKind::Fold: return fold(f, r0, r1, out);
             case FlatKind::Chance: return chance(f, r0, r1, out, ws);
-            case FlatKind::Decision: return decision(node, f, r0, r1, out, ws);
+            case FlatKind::Decision:
+                // (With a handful of combos the depth-first walk costs less
+                // than laying the lanes out.)
+                if constexpr (Mode == WalkMode::Cfr)
+                    if (f.board_root && n_[0] + n_[1] >= kFewCombos) return board_subtree(node, r0, r1, out, ws);
+                return decision(node, f, r0, r1, out, ws);
+        }
+    }
+
+    // A CFR pass below a node where the opponent's reach is all 0: every value
+    // is 0, so regrets do not move, but the player's own strategy sums still
+    // take this iteration's reach at each of its nodes.
+    void sums_only(std::uint32_t node, const V* ru, Workspace& ws) const {
+        if constexpr (Mode == WalkMode::Cfr) {
+            const FlatNode& f = L_.nodes[node];
+            const std::size_t nu = n_[u_];
+            if (f.kind == FlatKind::Chance) {
+                const ChanceInfo& info = L_.chances[static_cast<std::size_t>(f.index)];
+                const std::size_t branches = info.branch_end - info.branch_begin;
+                auto one = [&](std::size_t k, Workspace& w) {
+                    Frame frame(w);
+                    V* c = frame.take<V>(padded<V>(nu));
+                    mask_reach(u_, ru, L_.branches[info.branch_begin + k].card_mask, c);
+                    if (any_nonzero(c, nu)) sums_only(L_.children[f.first_child + k], c, w);
+                };
+                for_children(info.split_here && branches >= 2, branches, one, ws);
+                return;
+            }
+            if (f.kind != FlatKind::Decision) return;
+            const std::size_t A = f.child_count;
+            if (f.player != u_) {
+                for_children(f.parallel_children && A >= 2, A,
+                             [&](std::size_t j, Workspace& w) { sums_only(L_.children[f.first_child + j], ru, w); },
+                             ws);
+                return;
+            }
+            const DecisionTables& dt = tables_of(node);
+            Frame frame(ws);
+            const bool locked = s_.locks[node].has_value();
+            const V* sigma = rows_for(node, dt, nu, true, frame);
+            if (!locked) {
+                V* scratch = frame.take<V>(padded<V>(nu) * 2);
+                codec_.add_sums(dt, nu, sigma, ru, weight_factor(), s_.cfr_plus, scratch);
+            }
+            for_children(f.parallel_children && A >= 2, A,
+                         [&](std::size_t j, Workspace& w) {
+                             Frame cf(w);
+                             V* cr = cf.take<V>(padded<V>(nu));
+                             const V* sj = sigma + j * nu;
+                             for (std::size_t i = 0; i < nu; ++i) cr[i] = ru[i] * sj[i];
+                             if (any_nonzero(cr, nu)) sums_only(L_.children[f.first_child + j], cr, w);
+                         },
+                         ws);
+        } else {
+            (void)node, (void)ru, (void)ws;
         }
     }
 
 private:
     double pot(const FlatNode& f) const {
-        return static_cast<double>(static_cast<std::uint32_t>(s_.tree.starting_pot + f.oop_invested + f.ip_invested));
+        const Node& n = tree_node(f);
+        return static_cast<double>(static_cast<std::uint32_t>(s_.tree.starting_pot + n.oop_invested + n.ip_invested));
     }
-    double invested(const FlatNode& f) const { return static_cast<double>(u_ == 0 ? f.oop_invested : f.ip_invested); }
+    double invested(const FlatNode& f) const {
+        const Node& n = tree_node(f);
+        return static_cast<double>(u_ == 0 ? n.oop_invested : n.ip_invested);
+    }
+    // Terminals read their investments from the tree (the flat nodes stay small).
+    const Node& tree_node(const FlatNode& f) const {
+        return s_.tree.nodes[static_cast<std::size_t>(&f - L_.nodes.data())];
+    }
+    V weight_factor() const { return static_cast<V>(t_weight_); }
+
+    const DecisionTables& tables_of(std::uint32_t node) const {
+        const auto& dt = s_.decision_tables[node];
+        KV_ASSERT(dt.has_value(), "nœud de décision sans table : {}", node);
+        return *dt;
+    }
+
+    // Runs body(k, workspace) for k in [0, n): as pool tasks, each on its own
+    // workspace, when `split` (and the solver allows it), else in order here.
+    template <class Body>
+    void for_children(bool split, std::size_t n, Body&& body, Workspace& ws) const {
+        if (split && s_.parallel) {
+            parallel_for(n, [&](std::size_t k) {
+                const FlushDenormals ftz;
+                body(k, s_.workspaces.local());
+            });
+        } else {
+            for (std::size_t k = 0; k < n; ++k) body(k, ws);
+        }
+    }
+
+    // The player's reach with 0 at every combo holding one of `cards`.
+    void mask_reach(std::uint8_t p, const V* r, std::uint64_t cards, V* out) const {
+        std::copy(r, r + n_[p], out);
+        for (std::uint64_t m = cards; m; m &= m - 1) {
+            const auto card = static_cast<std::size_t>(std::countr_zero(m));
+            const auto& list = L_.card_combos[p];
+            for (std::uint32_t k = list.first[card]; k < list.first[card + 1]; ++k) out[list.positions[k]] = V(0);
+        }
+    }
 
     // The opponent's total reach and its reach per card, summed in combo
     // order. Combos come by their higher card: each card first gets the run
@@ -80,7 +293,7 @@ private:
     // it is the lower card, which arrive later and never twice in a row. The
     // sums are the plain ones, term for term, without making every addition
     // wait for the one before through memory.
-    void opponent_card_sums(std::uint8_t o, const double* ro, double& total, double* per_card) const {
+    void opponent_card_sums(std::uint8_t o, const V* ro, double& total, double* per_card) const {
         const std::size_t m = n_[o];
         const std::uint8_t* lo = L_.card1[o].data();
         const std::uint8_t* hi = L_.card2[o].data();
@@ -90,7 +303,7 @@ private:
             const std::uint8_t h = hi[j];
             double run = 0;
             for (; j < m && hi[j] == h; ++j) {
-                const double r = ro[j];
+                const double r = static_cast<double>(ro[j]);
                 all += r;
                 run += r;
                 per_card[lo[j]] += r;
@@ -100,264 +313,583 @@ private:
         total = all;
     }
 
-    void fold(const FlatNode& f, const double* r0, const double* r1, double* out) const {
+    void fold(const FlatNode& f, const V* r0, const V* r1, V* out) const {
         const std::uint8_t o = 1 - u_;
-        const double* ro = o == 0 ? r0 : r1;
+        const V* ro = o == 0 ? r0 : r1;
         const double payoff = f.player == u_ ? pot(f) - invested(f) : -invested(f);
         double total = 0, per_card[52];
         opponent_card_sums(o, ro, total, per_card);
-        const auto& c1 = L_.card1[u_];
-        const auto& c2 = L_.card2[u_];
-        const auto& same = L_.same_combo[u_];
-        const auto& masks = L_.masks[u_];
+        const std::uint8_t* c1 = L_.card1[u_].data();
+        const std::uint8_t* c2 = L_.card2[u_].data();
+        const std::int32_t* same = L_.same_combo[u_].data();
+        const std::uint64_t* masks = L_.masks[u_].data();
         for (std::size_t i = 0; i < n_[u_]; ++i) {
             if (masks[i] & f.dealt) {
-                out[i] = 0;
+                out[i] = V(0);
                 continue;
             }
-            const double same_reach = same[i] >= 0 ? ro[same[i]] : 0.0;
-            out[i] = payoff * (total - per_card[c1[i]] - per_card[c2[i]] + same_reach);
+            const double same_reach = same[i] >= 0 ? static_cast<double>(ro[same[i]]) : 0.0;
+            out[i] = static_cast<V>(payoff * (total - per_card[c1[i]] - per_card[c2[i]] + same_reach));
         }
     }
 
-    void showdown(const FlatNode& f, const double* r0, const double* r1, double* out) const {
-        if (f.board < 0) {
+    void showdown(const FlatNode& f, const V* r0, const V* r1, V* out, Workspace& ws) const {
+        if (f.index < 0) {
             // A showdown before the river card cannot come from the trees of
             // this engine; with no board to judge it, nobody wins it.
             fault("showdown sans board complet");
         }
         const std::uint8_t o = 1 - u_;
-        const double* ro = o == 0 ? r0 : r1;
-        const double P = pot(f), I = invested(f);
-        const auto& order = L_.orders[static_cast<std::size_t>(f.board)];
-        const auto& mine = order.ranked[u_];
-        const auto& theirs = order.ranked[o];
-        const std::size_t m = theirs.size(), nm = mine.size();
-        std::fill(out, out + n_[u_], 0.0);
+        const V* ro = o == 0 ? r0 : r1;
+        const ShowdownOrder& order = L_.orders[static_cast<std::size_t>(f.index)];
+        const RankedCombo* mine = L_.ranked.data() + order.begin[u_];
+        const RankedCombo* theirs = L_.ranked.data() + order.begin[o];
+        const std::size_t m = order.size[o], nm = order.size[u_];
+        const std::size_t nu = n_[u_];
+        Frame frame(ws);
+        // Per combo of ours (by position), the opponent reach it beats and the
+        // reach it does not lose to, less the combos sharing one of its cards.
+        double* win = frame.take<double>(padded<double>(nu));
+        double* not_lost = frame.take<double>(padded<double>(nu));
 
-        // Combos holding a card dealt on the way have no reach left, so the
-        // totals over the whole list are those of the combos live here.
+        // One running sum over the opponent's combos in strength order, with
+        // its share per card. Combos holding a card dealt on the way have no
+        // reach left, so the totals over the whole list are those of the
+        // combos live here.
+        double acc_card[52] = {};
         double total = 0, total_card[52];
-        opponent_card_sums(o, ro, total, total_card);
-        // One running sum over the opponent's combos in strength order. For
-        // each group of equal hands of ours it first holds the combos we beat,
-        // then, once the group's equals are added, those we do not lose to.
-        double acc = 0, acc_card[52] = {};
+        const std::uint8_t* oc1 = L_.card1[o].data();
+        const std::uint8_t* oc2 = L_.card2[o].data();
         std::size_t io = 0;
-        const auto& same = L_.same_combo[u_];
+        if constexpr (kWide) {
+            // 64-bit values: the sums of the original engine, term for term.
+            opponent_card_sums(o, ro, total, total_card);
+            double acc = 0;
+            auto advance = [&](auto&& before) {
+                for (; io < m && before(theirs[io].rank); ++io) {
+                    const std::uint16_t p = theirs[io].pos;
+                    const double r = static_cast<double>(ro[p]);
+                    acc += r;
+                    acc_card[oc1[p]] += r;
+                    acc_card[oc2[p]] += r;
+                }
+            };
+            sweep(mine, nm, advance, [&] { return acc; }, acc_card, win, not_lost);
+        } else {
+            // Two running sums taken in turn, so that one addition need not
+            // wait for the one before.
+            double acc[2] = {0, 0};
+            auto advance = [&](auto&& before) {
+                for (; io + 1 < m && before(theirs[io + 1].rank); io += 2) {
+                    const std::uint16_t p = theirs[io].pos, p2 = theirs[io + 1].pos;
+                    const double r = static_cast<double>(ro[p]);
+                    const double r2 = static_cast<double>(ro[p2]);
+                    acc[0] += r;
+                    acc[1] += r2;
+                    acc_card[oc1[p]] += r;
+                    acc_card[oc2[p]] += r;
+                    acc_card[oc1[p2]] += r2;
+                    acc_card[oc2[p2]] += r2;
+                }
+                if (io < m && before(theirs[io].rank)) {
+                    const std::uint16_t p = theirs[io++].pos;
+                    const double r = static_cast<double>(ro[p]);
+                    acc[0] += r;
+                    acc_card[oc1[p]] += r;
+                    acc_card[oc2[p]] += r;
+                }
+            };
+            sweep(mine, nm, advance, [&] { return acc[0] + acc[1]; }, acc_card, win, not_lost);
+            advance([](std::uint16_t) { return true; });
+            total = acc[0] + acc[1];
+            std::copy(acc_card, acc_card + 52, total_card);
+        }
+
+        // Whole vectors from here: the payoff of every combo of ours.
+        const double P = pot(f), I = invested(f);
+        const std::uint8_t* c1 = L_.card1[u_].data();
+        const std::uint8_t* c2 = L_.card2[u_].data();
+        const std::int32_t* same = L_.same_combo[u_].data();
+        const std::uint64_t* masks = L_.masks[u_].data();
+        for (std::size_t i = 0; i < nu; ++i) {
+            // The opponent's copy of this very combo shares both cards: it was
+            // taken off twice, once per card, and ties if present.
+            const double same_reach = same[i] >= 0 ? static_cast<double>(ro[same[i]]) : 0.0;
+            const double w = win[i];
+            const double nl = not_lost[i] + same_reach;
+            const double meet = total - total_card[c1[i]] - total_card[c2[i]] + same_reach;
+            const double value = P * w + 0.5 * P * (nl - w) - I * meet;
+            out[i] = (masks[i] & f.dealt) ? V(0) : static_cast<V>(value);
+        }
+    }
+
+    // The sweep over our combos in strength order: each run of equal hands
+    // reads the running sums once the opponent's weaker combos are in (win),
+    // then once its equals are in too. advance(before) adds the opponent's
+    // next combos while before(their rank) holds; the opponent's combos come
+    // by ascending rank, so each is added once.
+    template <class Advance, class Acc>
+    void sweep(const RankedCombo* mine, std::size_t nm, Advance&& advance, Acc&& acc, const double* acc_card,
+               double* win, double* not_lost) const {
+        const std::uint8_t* c1 = L_.card1[u_].data();
+        const std::uint8_t* c2 = L_.card2[u_].data();
         for (std::size_t k = 0; k < nm;) {
-            const HandValue v = mine[k].value;
-            std::size_t end = k;
-            while (end < nm && mine[end].value == v) ++end;
-            for (; io < m && theirs[io].value < v; ++io) {
-                const auto& t = theirs[io];
-                const double r = ro[t.pos];
-                acc += r;
-                acc_card[t.card1] += r;
-                acc_card[t.card2] += r;
-            }
+            const std::uint16_t rank = mine[k].rank;
+            std::size_t end = k + 1;
+            while (end < nm && mine[end].rank == rank) ++end;
+            advance([rank](std::uint16_t r) { return r < rank; });
+            const double a = acc();
             for (std::size_t q = k; q < end; ++q) {
-                const auto& e = mine[q];
-                out[e.pos] = acc - acc_card[e.card1] - acc_card[e.card2];  // reach beaten
+                const std::uint16_t p = mine[q].pos;
+                win[p] = a - acc_card[c1[p]] - acc_card[c2[p]];
             }
-            for (; io < m && theirs[io].value == v; ++io) {
-                const auto& t = theirs[io];
-                const double r = ro[t.pos];
-                acc += r;
-                acc_card[t.card1] += r;
-                acc_card[t.card2] += r;
-            }
+            advance([rank](std::uint16_t r) { return r <= rank; });
+            const double b = acc();
             for (std::size_t q = k; q < end; ++q) {
-                const auto& e = mine[q];
-                // The opponent's copy of this very combo shares both cards: it
-                // was taken off twice, once per card, and ties if present.
-                const double same_reach = same[e.pos] >= 0 ? ro[same[e.pos]] : 0.0;
-                const double win = out[e.pos];
-                const double not_lost = acc - acc_card[e.card1] - acc_card[e.card2] + same_reach;
-                const double meet = total - total_card[e.card1] - total_card[e.card2] + same_reach;
-                out[e.pos] = P * win + 0.5 * P * (not_lost - win) - I * meet;
+                const std::uint16_t p = mine[q].pos;
+                not_lost[p] = b - acc_card[c1[p]] - acc_card[c2[p]];
             }
             k = end;
         }
     }
 
-    void chance(const FlatNode& f, const double* r0, const double* r1, double* out, Workspace& ws) const {
-        const ChanceInfo& info = L_.chances[static_cast<std::size_t>(f.chance)];
+    // ---- A subtree on one board, for a CFR pass ----------------------------
+    //
+    // Below the last chance node every terminal is on the same board, and the
+    // reach at every node follows from the regrets alone. So the pass runs in
+    // three steps over the subtree's nodes (one run of indices, children
+    // first): every reach top-down, then every terminal at once, one lane per
+    // terminal in a single sweep over the board's strength order, then values
+    // and updates bottom-up. Each node computes what it would compute in the
+    // depth-first walk; only the terminals share their work.
+
+    static constexpr std::size_t kLanes = 8;
+    using LaneMask = std::int64_t __attribute__((vector_size(kLanes * sizeof(std::int64_t))));
+
+    struct Slot {
+        const V* reach[2];
+        V* value;
+        const V* sigma;
+        bool dead;  // the opponent has no reach here: values 0, strategy sums done
+    };
+
+    void board_subtree(std::uint32_t root, const V* r0, const V* r1, V* out, Workspace& ws) const {
+        const auto [lo_span, hi_span] = s_.subtree_spans[root];
+        const std::size_t lo = lo_span, count = hi_span - lo_span + 1;
+        KV_ASSERT(hi_span == root, "sous-arbre mal rangé : {}", root);
+        const std::uint8_t o = 1 - u_;
+        const std::size_t nu = n_[u_], stride = padded<V>(nu);
+        Frame frame(ws);
+        Slot* slots = frame.take<Slot>(count);
+        for (std::size_t k = 0; k < count; ++k) slots[k] = Slot{{nullptr, nullptr}, nullptr, nullptr, false};
+        slots[root - lo] = Slot{{r0, r1}, out, nullptr, false};
+        std::uint32_t* terminals = frame.take<std::uint32_t>(count);
+        std::size_t n_terminals = 0;
+
+        // Reach, top-down (a node of the run that the root does not reach
+        // keeps no reach and is left alone).
+        for (std::size_t i = root + 1; i-- > lo;) {
+            Slot& sl = slots[i - lo];
+            if (sl.dead || !sl.reach[0]) continue;
+            const FlatNode& f = L_.nodes[i];
+            if (f.kind == FlatKind::Showdown || f.kind == FlatKind::Fold) {
+                terminals[n_terminals++] = static_cast<std::uint32_t>(i);
+                continue;
+            }
+            KV_ASSERT(f.kind == FlatKind::Decision, "nœud chance sous une river : {}", i);
+            const DecisionTables& dt = tables_of(static_cast<std::uint32_t>(i));
+            const std::uint8_t a = f.player;
+            const std::size_t A = f.child_count, na = n_[a];
+            KV_ASSERT(A <= kMaxActions, "trop d'actions : {}", A);
+            sl.sigma = rows_for(static_cast<std::uint32_t>(i), dt, na, true, frame);
+            for (std::size_t j = 0; j < A; ++j) {
+                const std::uint32_t c = L_.children[f.first_child + j];
+                Slot& cs = slots[c - lo];
+                cs.reach[0] = sl.reach[0];
+                cs.reach[1] = sl.reach[1];
+                cs.value = frame.take<V>(stride);
+                V* cr = frame.take<V>(padded<V>(na));
+                const V* sj = sl.sigma + j * na;
+                for (std::size_t x = 0; x < na; ++x) cr[x] = sl.reach[a][x] * sj[x];
+                cs.reach[a] = cr;
+                if (a == o && !any_nonzero(cr, na)) {
+                    // Nothing of the opponent gets here: worth 0 to every
+                    // combo; the player's own sums still take their share.
+                    cs.dead = true;
+                    std::fill(cs.value, cs.value + nu, V(0));
+                    for (std::size_t d = s_.subtree_spans[c].first; d < c; ++d) slots[d - lo].dead = true;
+                    sums_only(c, sl.reach[u_], ws);
+                }
+            }
+        }
+
+        // Every live terminal, in lanes.
+        for (std::size_t t = 0; t < n_terminals; t += kLanes)
+            terminal_lanes(terminals + t, std::min(kLanes, n_terminals - t), slots, lo, ws);
+
+        // Values and updates, bottom-up.
+        for (std::size_t i = lo; i <= root; ++i) {
+            const Slot& sl = slots[i - lo];
+            const FlatNode& f = L_.nodes[i];
+            if (sl.dead || !sl.value || f.kind != FlatKind::Decision) continue;
+            const std::uint8_t a = f.player;
+            const std::size_t A = f.child_count, na = n_[a];
+            std::array<V*, kMaxActions> values{};
+            for (std::size_t j = 0; j < A; ++j) values[j] = slots[L_.children[f.first_child + j] - lo].value;
+            V* value = sl.value;
+            if (a != u_) {
+                std::copy(values[0], values[0] + nu, value);
+                for (std::size_t j = 1; j < A; ++j) {
+                    const V* __restrict vj = values[j];
+                    for (std::size_t x = 0; x < nu; ++x) value[x] += vj[x];
+                }
+                continue;
+            }
+            std::fill(value, value + nu, V(0));
+            for (std::size_t j = 0; j < A; ++j) {
+                const V* __restrict sj = sl.sigma + j * na;
+                const V* __restrict vj = values[j];
+                for (std::size_t x = 0; x < nu; ++x) value[x] += sj[x] * vj[x];
+            }
+            if (s_.locks[i].has_value()) continue;
+            Frame uf(ws);
+            V* scratch = uf.take<V>(padded<V>(nu) * 2);
+            codec_.update(tables_of(static_cast<std::uint32_t>(i)), nu, values.data(), value, sl.sigma,
+                          sl.reach[u_], weight_factor(), s_.cfr_plus, scratch);
+        }
+    }
+
+    // The values of up to kLanes terminals of one board for the walk's
+    // player. Every one is, per combo of ours, made of three sums over the
+    // opponent's reach there: the reach it beats (win), the reach it does
+    // not lose to (not lost) and all the reach it can meet (meet). With P the
+    // pot and I our investment at a showdown and `payoff` ours at a fold:
+    //   showdown  P x win + P/2 x (not lost - win) - I x meet
+    //   fold      payoff x meet
+    // The lanes run side by side through one sweep over the board's strength
+    // order. With 64-bit values each lane makes exactly the additions, in the
+    // same order, of the terminal evaluated alone (the totals in combo
+    // order, the running sums in strength order); with 32-bit values the
+    // totals are the sweep's own and the showdown reads P/2 x (win + not
+    // lost) - I x meet.
+    void terminal_lanes(const std::uint32_t* nodes, std::size_t lanes, const Slot* slots, std::size_t lo,
+                        Workspace& ws) const {
+        using Row = std::conditional_t<kWide, Lanes, FloatLanes>;  // opponent reach, as the walk holds it
+        using Part = std::conditional_t<kWide, Lanes, FloatLanes>;  // win and not lost per combo
+        const std::uint8_t o = 1 - u_;
+        const std::size_t nu = n_[u_], no = n_[o];
+        Frame frame(ws);
+        Lanes P{}, half_P{}, I{}, payoff{};
+        LaneMask fold{};
+        std::int32_t board = -1;
+        std::uint64_t dealt = 0;
+        for (std::size_t t = 0; t < lanes; ++t) {
+            const FlatNode& f = L_.nodes[nodes[t]];
+            dealt = f.dealt;
+            if (f.kind == FlatKind::Showdown) {
+                if (f.index < 0) fault("showdown sans board complet");
+                KV_ASSERT(board < 0 || board == f.index, "terminaux de boards différents : {}", nodes[t]);
+                board = f.index;
+                P[t] = pot(f);
+                half_P[t] = 0.5 * P[t];
+                I[t] = invested(f);
+            } else {
+                fold[t] = -1;
+                payoff[t] = f.player == u_ ? pot(f) - invested(f) : -invested(f);
+            }
+        }
+        // The opponent's reach, one row of lanes per combo (8 x 8 blocks
+        // turned over at once), and a row of zeros for combos of ours that
+        // the opponent does not hold.
+        const std::size_t rows = padded<float>(no) + kLanes;
+        Row* R = frame.take<Row>(rows);
+        {
+            const V* lane[kLanes];
+            for (std::size_t t = 0; t < kLanes; ++t) lane[t] = t < lanes ? slots[nodes[t] - lo].reach[o] : nullptr;
+            for (std::size_t j = 0; j < no; j += kLanes) {
+                Row block[kLanes];
+                for (std::size_t t = 0; t < kLanes; ++t) {
+                    block[t] = Row{};
+                    if (lane[t]) std::memcpy(&block[t], lane[t] + j, sizeof(Row));  // reach vectors are padded
+                }
+                transpose(block);
+                for (std::size_t k = 0; k < kLanes; ++k) R[j + k] = block[k];
+            }
+            R[no] = Row{};
+        }
+        auto load = [&](std::size_t j) -> Lanes {
+            if constexpr (kWide) return R[j];
+            else return __builtin_convertvector(R[j], Lanes);
+        };
+        auto whole = [](const Part& x) -> Lanes {
+            if constexpr (kWide) return x;
+            else return __builtin_convertvector(x, Lanes);
+        };
+        Part* win = frame.take<Part>(nu);
+        Part* not_lost = frame.take<Part>(nu);
+        Lanes* card = frame.take<Lanes>(52);  // running sums per card
+        Lanes* total_card = card;             // totals per card: with 64-bit values, their own
+        std::fill(card, card + 52, Lanes{});
+        if constexpr (kWide) total_card = frame.take<Lanes>(52);
+        Lanes total{};
+        if (kWide || board < 0) total = combo_order_totals(R, no, L_.card1[o].data(), L_.card2[o].data(), total_card);
+        if (board >= 0) {
+            const ShowdownOrder& order = L_.orders[static_cast<std::size_t>(board)];
+            const RankedCombo* mine = L_.ranked.data() + order.begin[u_];
+            const RankedCombo* theirs = L_.ranked.data() + order.begin[o];
+            const std::size_t nm = order.size[u_], m = order.size[o];
+            const std::uint8_t* oc1 = L_.card1[o].data();
+            const std::uint8_t* oc2 = L_.card2[o].data();
+            const std::uint8_t* c1 = L_.card1[u_].data();
+            const std::uint8_t* c2 = L_.card2[u_].data();
+            const Lanes run = sweep_board(R, mine, nm, theirs, m, oc1, oc2, c1, c2, card, win, not_lost, !kWide);
+            // With 32-bit values, the sweep's totals are everybody's (the
+            // opponent's combos holding a dealt card have no reach left).
+            if constexpr (!kWide) total = run;
+        }
+
+        // Per combo of ours, all lanes at once; then each lane to its node.
+        using Out = std::conditional_t<kWide, Lanes, FloatLanes>;
+        const std::size_t out_rows = padded<float>(nu);
+        Out* values = frame.take<Out>(out_rows);
+        const std::uint8_t* c1 = L_.card1[u_].data();
+        const std::uint8_t* c2 = L_.card2[u_].data();
+        const std::int32_t* same = L_.same_combo[u_].data();
+        const std::uint64_t* masks = L_.masks[u_].data();
+        const bool showdowns = board >= 0;
+        for (std::size_t i = 0; i < nu; ++i) {
+            // The opponent's copy of this very combo shares both cards: it was
+            // taken off twice, once per card, and ties if present.
+            const Lanes sr = load(same[i] >= 0 ? static_cast<std::size_t>(same[i]) : no);
+            const Lanes meet = total - total_card[c1[i]] - total_card[c2[i]] + sr;
+            Lanes v = payoff * meet;
+            if (showdowns) {
+                const Lanes w = whole(win[i]);
+                const Lanes nl = whole(not_lost[i]) + sr;
+                Lanes sd;
+                if constexpr (kWide) sd = P * w + half_P * (nl - w) - I * meet;
+                else sd = half_P * (w + nl) - I * meet;
+                v = fold ? v : sd;
+            }
+            if constexpr (kWide) values[i] = (masks[i] & dealt) ? Lanes{} : v;
+            else values[i] = (masks[i] & dealt) ? FloatLanes{} : __builtin_convertvector(v, FloatLanes);
+        }
+        for (std::size_t i = nu; i < out_rows; ++i) values[i] = Out{};
+        for (std::size_t i = 0; i < nu; i += kLanes) {
+            Out block[kLanes];
+            for (std::size_t k = 0; k < kLanes; ++k) block[k] = values[i + k];
+            transpose(block);
+            for (std::size_t t = 0; t < lanes; ++t)
+                std::memcpy(slots[nodes[t] - lo].value + i, &block[t], sizeof(Out));  // value vectors are padded
+        }
+    }
+
+    // Turns an 8 x 8 block over: afterwards b[k][t] is what b[t][k] was.
+    template <class Vec>
+    static void transpose(Vec* b) {
+        static_assert(kLanes == 8);
+        Vec t[8], u[8];
+        for (int k = 0; k < 8; k += 2) {
+            t[k] = __builtin_shufflevector(b[k], b[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+            t[k + 1] = __builtin_shufflevector(b[k], b[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+        }
+        for (int k = 0; k < 8; k += 4) {
+            u[k] = __builtin_shufflevector(t[k], t[k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+            u[k + 1] = __builtin_shufflevector(t[k], t[k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+            u[k + 2] = __builtin_shufflevector(t[k + 1], t[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+            u[k + 3] = __builtin_shufflevector(t[k + 1], t[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+        for (int k = 0; k < 4; ++k) {
+            b[k] = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+            b[k + 4] = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+        }
+    }
+
+    void chance(const FlatNode& f, const V* r0, const V* r1, V* out, Workspace& ws) const {
+        const ChanceInfo& info = L_.chances[static_cast<std::size_t>(f.index)];
         const std::size_t nu = n_[u_];
         const std::size_t branches = info.branch_end - info.branch_begin;
-        std::fill(out, out + nu, 0.0);
+        Frame frame(ws);
+        // Branch values are added in 64-bit, in branch order.
+        double* acc;
+        if constexpr (kWide) acc = out;
+        else acc = frame.take<double>(padded<double>(nu));
+        std::fill(acc, acc + nu, 0.0);
         if (info.split_here && s_.parallel && branches >= 2) {
             // Each branch owns its subtree's tables; its values land in this
             // frame and are added here, in branch order, exactly as below.
-            Frame frame(ws);
-            double* all = frame.take(branches * nu);
+            const std::size_t stride = padded<V>(nu);
+            V* all = frame.take<V>(branches * stride);
+            bool* live = frame.take<bool>(branches);
             parallel_for(branches, [&](std::size_t k) {
                 const FlushDenormals ftz;
                 Workspace& own = s_.workspaces.local();
                 Frame task(own);
-                run_branch(f, info, k, r0, r1, all + k * nu, own, task);
+                live[k] = run_branch(f, info, k, r0, r1, all + k * stride, own, task);
             });
-            for (std::size_t k = 0; k < branches; ++k) add_branch(info, k, all + k * nu, out);
-            return;
+            for (std::size_t k = 0; k < branches; ++k)
+                if (live[k]) add_branch(info, k, all + k * stride, acc);
+        } else {
+            for (std::size_t k = 0; k < branches; ++k) {
+                // The next branch's tables come from memory while this one is walked.
+                if (k + 1 < branches)
+                    prefetch_branch(L_.children[f.first_child + k + 1], L_.branches[info.branch_begin + k + 1]);
+                Frame bf(ws);
+                V* v = bf.take<V>(padded<V>(nu));
+                if (run_branch(f, info, k, r0, r1, v, ws, bf)) add_branch(info, k, v, acc);
+            }
         }
-        for (std::size_t k = 0; k < branches; ++k) {
-            Frame frame(ws);
-            double* v = frame.take(nu);
-            run_branch(f, info, k, r0, r1, v, ws, frame);
-            add_branch(info, k, v, out);
+        if constexpr (!kWide)
+            for (std::size_t i = 0; i < nu; ++i) out[i] = static_cast<V>(acc[i]);
+    }
+
+    // The next branch's nodes and tables come from memory while this one is
+    // walked.
+    void prefetch_branch(std::uint32_t child, const ChanceBranchInfo& b) const {
+        const auto [lo, hi] = s_.subtree_spans[child];
+        prefetch_entries(L_.nodes.data(), lo, hi + 1, false);
+        prefetch_entries(s_.decision_tables.data(), lo, hi + 1, false);
+        prefetch_entries(s_.tree.nodes.data(), lo, hi + 1, false);
+        // A CFR pass reads every regret and the player's own sums, a best
+        // response the opponent's sums, the EVs every sum.
+        const std::size_t own_begin = u_ == 0 ? b.table_begin : b.table_split;
+        const std::size_t own_end = u_ == 0 ? b.table_split : b.table_end;
+        if constexpr (Mode == WalkMode::Cfr) {
+            codec_.prefetch_regrets(b.table_begin, b.table_end);
+            codec_.prefetch_sums(own_begin, own_end);
+        } else if constexpr (Mode == WalkMode::BestResponse) {
+            codec_.prefetch_sums(u_ == 0 ? b.table_split : b.table_begin, u_ == 0 ? b.table_end : b.table_split);
+        } else {
+            codec_.prefetch_sums(b.table_begin, b.table_end);
         }
     }
 
-    // Walks branch k into v with both reach vectors cleared at the dealt card.
-    void run_branch(const FlatNode& f, const ChanceInfo& info, std::size_t k, const double* r0, const double* r1,
-                    double* v, Workspace& ws, Frame& frame) const {
+    // Walks branch k into v with both reach vectors cleared at the dealt card;
+    // false (and v untouched) when the opponent has no reach left there.
+    bool run_branch(const FlatNode& f, const ChanceInfo& info, std::size_t k, const V* r0, const V* r1, V* v,
+                    Workspace& ws, Frame& frame) const {
         const ChanceBranchInfo& b = L_.branches[info.branch_begin + k];
-        double* c0 = frame.take(n_[0]);
-        double* c1 = frame.take(n_[1]);
-        for (std::size_t i = 0; i < n_[0]; ++i) c0[i] = (L_.masks[0][i] & b.card_mask) ? 0.0 : r0[i];
-        for (std::size_t i = 0; i < n_[1]; ++i) c1[i] = (L_.masks[1][i] & b.card_mask) ? 0.0 : r1[i];
-        walk(L_.children[f.first_child + k], c0, c1, v, ws);
+        V* c0 = frame.take<V>(padded<V>(n_[0]));
+        V* c1 = frame.take<V>(padded<V>(n_[1]));
+        mask_reach(0, r0, b.card_mask, c0);
+        mask_reach(1, r1, b.card_mask, c1);
+        const std::uint32_t child = L_.children[f.first_child + k];
+        const std::uint8_t o = 1 - u_;
+        if (!any_nonzero(o == 0 ? c0 : c1, n_[o])) {
+            sums_only(child, u_ == 0 ? c0 : c1, ws);
+            return false;
+        }
+        walk(child, c0, c1, v, ws);
+        return true;
     }
 
-    // out += factor x (the branch's values, and the same values relabelled for
-    // every other card of its group).
-    void add_branch(const ChanceInfo& info, std::size_t k, const double* v, double* out) const {
+    // acc += factor x (the branch's values, and the same values relabelled
+    // for every other card of its group).
+    void add_branch(const ChanceInfo& info, std::size_t k, const V* v, double* acc) const {
         const ChanceBranchInfo& b = L_.branches[info.branch_begin + k];
         const std::size_t nu = n_[u_];
         const double factor = info.factor;
         if (b.member_begin == b.member_end) {
-            for (std::size_t i = 0; i < nu; ++i) out[i] += v[i] * factor;
+            for (std::size_t i = 0; i < nu; ++i) acc[i] += static_cast<double>(v[i]) * factor;
             return;
         }
         for (std::size_t i = 0; i < nu; ++i) {
-            double sum = v[i];
+            double sum = static_cast<double>(v[i]);
             for (std::uint32_t m = b.member_begin; m < b.member_end; ++m)
-                sum += v[L_.perm_maps[u_][L_.member_perms[m]][i]];
-            out[i] += sum * factor;
+                sum += static_cast<double>(v[L_.perm_maps[u_][L_.member_perms[m]][i]]);
+            acc[i] += sum * factor;
         }
     }
 
     // The rows the acting player plays at a node, written action-major
     // (sigma[j * n + i]): its lock, the current strategy (regret matching) in
-    // a CFR walk, or its average strategy otherwise.
-    void strategy(std::uint32_t node, const DecisionTables& dt, std::size_t n, bool current, double* sigma,
-                  double* total) const {
+    // a CFR walk, or its average strategy otherwise. With 64-bit tables a CFR
+    // walk reads the current strategy kept beside the regrets.
+    const V* rows_for(std::uint32_t node, const DecisionTables& dt, std::size_t n, bool current, Frame& frame) const {
         const std::size_t A = dt.action_count;
         if (const auto& lock = s_.locks[node]) {
             KV_ASSERT(lock->action_count == A, "verrou : {} probabilités pour {} actions", lock->action_count, A);
             KV_ASSERT(lock->per_combo ? lock->row_count() >= n : lock->row_count() >= 1,
                       "verrou : {} lignes pour {} combos", lock->row_count(), n);
+            V* sigma = frame.take<V>(A * n);
             for (std::size_t i = 0; i < n; ++i) {
                 const auto row = lock->row(i);
-                for (std::size_t j = 0; j < A; ++j) sigma[j * n + i] = row[j];
+                for (std::size_t j = 0; j < A; ++j) sigma[j * n + i] = static_cast<V>(row[j]);
             }
-            return;
+            return sigma;
         }
-        normalise_rows((current ? regrets_ : sums_) + dt.offset, n, A, current, sigma, total);
+        if (const V* kept = current ? codec_.current_rows(dt) : nullptr) return kept;
+        V* sigma = frame.take<V>(A * n);
+        V* scratch = frame.take<V>(padded<V>(n));
+        if (current) codec_.regret_matching(dt, n, sigma, scratch);
+        else codec_.average(dt, n, sigma, scratch);
+        return sigma;
     }
 
-    // Rows are normalised sums: positive entries only (a NaN counts as 0) for
-    // regrets, all of them for strategy sums; a combo whose total is not above
-    // 0 plays uniformly.
-    static void normalise_rows(const Real* __restrict table, std::size_t n, std::size_t A, bool positive_only,
-                               double* __restrict sigma, double* __restrict total) {
-        const double uniform = 1.0 / static_cast<double>(A);
-        std::fill(total, total + n, 0.0);
-        for (std::size_t j = 0; j < A; ++j) {
-            const Real* __restrict col = table + j * n;
-            double* __restrict sj = sigma + j * n;
-            for (std::size_t i = 0; i < n; ++i) {
-                double x = static_cast<double>(col[i]);
-                if (positive_only) x = x > 0 ? x : 0.0;
-                sj[i] = x;
-                total[i] += x;
-            }
-        }
-        // Written without a branch around the division so that it runs on
-        // whole vectors.
-        for (std::size_t j = 0; j < A; ++j) {
-            double* __restrict sj = sigma + j * n;
-            for (std::size_t i = 0; i < n; ++i) {
-                const bool positive = total[i] > 0;
-                const double q = sj[i] / (positive ? total[i] : 1.0);
-                sj[i] = positive ? q : uniform;
-            }
-        }
-    }
-
-    // Walks every child of a decision node into values[j] (nu doubles each).
+    // Walks every child of a decision node into values[j] (nu values each).
     // With `sigma`, child j gets the acting player's reach times row j;
-    // without, both reach vectors unchanged. Above the first chance layer the
-    // children run as parallel tasks, each on a workspace of its own; the
-    // values are the same either way.
-    void walk_children(const FlatNode& f, const double* r0, const double* r1, const double* sigma,
-                       double* const* values, Workspace& ws) const {
+    // without, both reach vectors unchanged. A child where the opponent has
+    // no reach left is worth 0 and only takes the player's strategy sums.
+    // Above the first chance layer the children run as parallel tasks, each
+    // on a workspace of its own; the values are the same either way.
+    void walk_children(const FlatNode& f, const V* r0, const V* r1, const V* sigma, V* const* values,
+                       Workspace& ws) const {
         const std::uint8_t a = f.player;
         const std::size_t A = f.child_count, na = n_[a];
-        const double* reach_a = a == 0 ? r0 : r1;
-        auto one = [&](std::size_t j, Workspace& w) {
-            Frame frame(w);
-            const double* c0 = r0;
-            const double* c1 = r1;
-            if (sigma) {
-                double* cr = frame.take(na);
-                const double* sj = sigma + j * na;
-                for (std::size_t i = 0; i < na; ++i) cr[i] = reach_a[i] * sj[i];
-                (a == 0 ? c0 : c1) = cr;
-            }
-            walk(L_.children[f.first_child + j], c0, c1, values[j], w);
-        };
-        if (f.parallel_children && s_.parallel && A >= 2) {
-            parallel_for(A, [&](std::size_t j) {
-                const FlushDenormals ftz;
-                one(j, s_.workspaces.local());
-            });
-        } else {
-            for (std::size_t j = 0; j < A; ++j) one(j, ws);
-        }
+        const V* reach_a = a == 0 ? r0 : r1;
+        for_children(f.parallel_children && A >= 2, A,
+                     [&](std::size_t j, Workspace& w) {
+                         Frame frame(w);
+                         const V* c0 = r0;
+                         const V* c1 = r1;
+                         const std::uint32_t child = L_.children[f.first_child + j];
+                         if (sigma) {
+                             V* cr = frame.take<V>(padded<V>(na));
+                             const V* sj = sigma + j * na;
+                             for (std::size_t i = 0; i < na; ++i) cr[i] = reach_a[i] * sj[i];
+                             if (a != u_ && !any_nonzero(cr, na)) {
+                                 std::fill(values[j], values[j] + n_[u_], V(0));
+                                 sums_only(child, u_ == 0 ? r0 : r1, w);
+                                 return;
+                             }
+                             (a == 0 ? c0 : c1) = cr;
+                         }
+                         walk(child, c0, c1, values[j], w);
+                     },
+                     ws);
     }
 
-    void decision(std::uint32_t node, const FlatNode& f, const double* r0, const double* r1, double* out,
-                  Workspace& ws) const {
-        const auto& dt_opt = s_.decision_tables[node];
-        KV_ASSERT(dt_opt.has_value(), "nœud de décision sans table : {}", node);
-        const DecisionTables& dt = *dt_opt;
+    void decision(std::uint32_t node, const FlatNode& f, const V* r0, const V* r1, V* out, Workspace& ws) const {
+        const DecisionTables& dt = tables_of(node);
         const std::uint8_t a = f.player;
         const std::size_t A = f.child_count;
         const std::size_t na = n_[a], nu = n_[u_];
         KV_ASSERT(A <= kMaxActions, "trop d'actions : {}", A);
         Frame frame(ws);
-        const double* reach_a = a == 0 ? r0 : r1;
-        std::array<double*, kMaxActions> values{};
-        double* block = frame.take(A * nu);
-        for (std::size_t j = 0; j < A; ++j) values[j] = block + j * nu;
+        const V* reach_a = a == 0 ? r0 : r1;
+        std::array<V*, kMaxActions> values{};
+        const std::size_t stride = padded<V>(nu);
+        V* block = frame.take<V>(A * stride);
+        for (std::size_t j = 0; j < A; ++j) values[j] = block + j * stride;
 
         if constexpr (Mode == WalkMode::BestResponse) {
             if (a == u_) {
                 // Each combo takes its best action on its own; a NaN never wins.
                 walk_children(f, r0, r1, nullptr, values.data(), ws);
-                std::fill(out, out + nu, -std::numeric_limits<double>::infinity());
+                std::fill(out, out + nu, -std::numeric_limits<V>::infinity());
                 for (std::size_t j = 0; j < A; ++j)
                     for (std::size_t i = 0; i < nu; ++i)
                         if (values[j][i] > out[i]) out[i] = values[j][i];
                 // A combo whose every action gave NaN has no value: say so
                 // rather than -inf, which would pass for a tiny exploitability.
                 for (std::size_t i = 0; i < nu; ++i)
-                    if (out[i] == -std::numeric_limits<double>::infinity()) out[i] = std::numeric_limits<double>::quiet_NaN();
+                    if (out[i] == -std::numeric_limits<V>::infinity()) out[i] = std::numeric_limits<V>::quiet_NaN();
                 return;
             }
         }
 
         const bool locked = s_.locks[node].has_value();
-        double* scratch = frame.take(na);
-        const double* sigma;
-        if (Mode == WalkMode::Cfr && cache_ && !locked) {
-            sigma = cache_ + dt.offset;
-        } else {
-            double* rows = frame.take(A * na);
-            strategy(node, dt, na, Mode == WalkMode::Cfr, rows, scratch);
-            sigma = rows;
-        }
+        const V* sigma = rows_for(node, dt, na, Mode == WalkMode::Cfr, frame);
         walk_children(f, r0, r1, sigma, values.data(), ws);
 
         if (a != u_) {
@@ -368,71 +900,66 @@ private:
             return;
         }
 
-        // The walk's player acts: its own probabilities weigh its own values.
-        for (std::size_t i = 0; i < nu; ++i) {
-            double v = 0;
-            for (std::size_t j = 0; j < A; ++j) v += sigma[j * na + i] * values[j][i];
-            out[i] = v;
+        // The walk's player acts: its own probabilities weigh its own values
+        // (added from 0 in action order).
+        std::fill(out, out + nu, V(0));
+        for (std::size_t j = 0; j < A; ++j) {
+            const V* __restrict sj = sigma + j * na;
+            const V* __restrict vj = values[j];
+            V* __restrict o = out;
+            for (std::size_t i = 0; i < nu; ++i) o[i] += sj[i] * vj[i];
         }
         if constexpr (Mode == WalkMode::Cfr) {
             if (locked) return;
-            Real* regrets = regrets_ + dt.offset;
-            Real* sums = sums_ + dt.offset;
-            const bool plus = s_.cfr_plus;
-            // Linear averaging: iteration t adds reach x t to the sums.
-            double* weight = scratch;
-            for (std::size_t i = 0; i < nu; ++i) weight[i] = plus ? reach_a[i] * t_weight_ : reach_a[i];
-            for (std::size_t j = 0; j < A; ++j) {
-                Real* rj = regrets + j * nu;
-                Real* sj = sums + j * nu;
-                const double* vj = values[j];
-                const double* pj = sigma + j * nu;
-                for (std::size_t i = 0; i < nu; ++i) {
-                    double next = (vj[i] + static_cast<double>(rj[i])) - out[i];
-                    if (plus) next = next > 0 ? next : 0.0;  // regret matching+: floored, NaN to 0
-                    rj[i] = static_cast<Real>(next);
-                    sj[i] = static_cast<Real>(static_cast<double>(sj[i]) + weight[i] * pj[i]);
-                }
-            }
-            // The rows just used are done with: keep the next current strategy.
-            if (cache_) normalise_rows(regrets, nu, A, true, cache_ + dt.offset, scratch);
+            V* scratch = frame.take<V>(padded<V>(nu) * 2);
+            codec_.update(dt, nu, values.data(), out, sigma, reach_a, weight_factor(), s_.cfr_plus, scratch);
         }
     }
 
     const Solver& s_;
     const SolverLayout& L_;
     std::uint8_t u_;
-    Real* regrets_;
-    Real* sums_;
-    double* cache_;  // current strategies, kept by CFR walks of 64-bit solvers
+    Codec codec_;
     double t_weight_;
     std::size_t n_[2];
 };
 
-template <class Real, WalkMode Mode>
-std::vector<double> run(const Solver& s, std::uint8_t player, Real* regrets, Real* sums, double* cache = nullptr) {
+template <WalkMode Mode, class Codec>
+std::vector<double> run(const Solver& s, std::uint8_t player, Codec codec) {
+    using V = typename Codec::Value;
     KV_ASSERT(player < 2, "joueur hors plage : {}", player);
-    const Walker<Real, Mode> w(s, player, regrets, sums, cache);
-    std::vector<double> r0(s.oop_combos.size()), r1(s.ip_combos.size());
-    for (std::size_t i = 0; i < r0.size(); ++i) r0[i] = s.oop_combos[i].weight;
-    for (std::size_t i = 0; i < r1.size(); ++i) r1[i] = s.ip_combos[i].weight;
-    std::vector<double> out(player == 0 ? r0.size() : r1.size());
+    const Walker<Codec, Mode> w(s, player, codec);
     const FlushDenormals ftz;
     Workspace& ws = s.workspaces.local();
     Frame frame(ws);
-    w.walk(static_cast<std::uint32_t>(s.tree.root), r0.data(), r1.data(), out.data(), ws);
-    return out;
+    const std::size_t n0 = s.oop_combos.size(), n1 = s.ip_combos.size();
+    V* r0 = frame.take<V>(padded<V>(n0));
+    V* r1 = frame.take<V>(padded<V>(n1));
+    for (std::size_t i = 0; i < n0; ++i) r0[i] = static_cast<V>(s.oop_combos[i].weight);
+    for (std::size_t i = 0; i < n1; ++i) r1[i] = static_cast<V>(s.ip_combos[i].weight);
+    const std::size_t nu = player == 0 ? n0 : n1;
+    V* out = frame.take<V>(padded<V>(nu));
+    if (any_nonzero(player == 0 ? r1 : r0, player == 0 ? n1 : n0)) {
+        w.walk(static_cast<std::uint32_t>(s.tree.root), r0, r1, out, ws);
+    } else {
+        std::fill(out, out + nu, V(0));
+        w.sums_only(static_cast<std::uint32_t>(s.tree.root), player == 0 ? r0 : r1, ws);
+    }
+    return std::vector<double>(out, out + nu);
 }
 
 template <WalkMode Mode>
 std::vector<double> run_any(const Solver& s, std::uint8_t player) {
-    // Read-only walks never write the tables: the casts only satisfy the
-    // common signature.
-    if (s.wide_tables)
-        return run<double, Mode>(s, player, const_cast<double*>(s.regrets64.data()),
-                                 const_cast<double*>(s.strategy_sums64.data()));
-    return run<float, Mode>(s, player, const_cast<float*>(s.regrets32.data()),
-                            const_cast<float*>(s.strategy_sums32.data()));
+    // Read-only walks never write the tables: the codecs' casts only satisfy
+    // the common form.
+    Solver& m = const_cast<Solver&>(s);
+    switch (s.table_width) {
+        case TableWidth::Wide: return run<Mode>(s, player, WideCodec(m, false));
+        case TableWidth::Narrow: return run<Mode>(s, player, NarrowCodec(m));
+        case TableWidth::Compact: return run<Mode>(s, player, CompactCodec(m, player));
+        case TableWidth::Auto: break;
+    }
+    fault("largeur de table non résolue");
 }
 
 }  // namespace
@@ -446,11 +973,17 @@ std::vector<double> walk_from_root(const Solver& solver, WalkMode mode, std::uin
     fault("une passe CFR modifie le solveur : cfr_walk_from_root");
 }
 
-std::vector<double> cfr_walk_from_root(Solver& solver, std::uint8_t player) {
-    if (solver.wide_tables)
-        return run<double, WalkMode::Cfr>(solver, player, solver.regrets64.data(), solver.strategy_sums64.data(),
-                                          solver.current_strategy.data());
-    return run<float, WalkMode::Cfr>(solver, player, solver.regrets32.data(), solver.strategy_sums32.data());
+void cfr_walk_from_root(Solver& solver, std::uint8_t player) {
+    switch (solver.table_width) {
+        case TableWidth::Wide: run<WalkMode::Cfr>(solver, player, WideCodec(solver, true)); return;
+        case TableWidth::Narrow: run<WalkMode::Cfr>(solver, player, NarrowCodec(solver)); return;
+        case TableWidth::Compact:
+            KV_ASSERT(solver.cfr_plus, "tables 16 bits : regrets planchers à 0 (CFR+) requis");
+            run<WalkMode::Cfr>(solver, player, CompactCodec(solver, player));
+            return;
+        case TableWidth::Auto: break;
+    }
+    fault("largeur de table non résolue");
 }
 
 }  // namespace kestavo::detail

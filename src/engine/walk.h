@@ -21,7 +21,7 @@ enum class WalkMode {
 // returns the player's counterfactual values (one per combo, not normalised).
 std::vector<double> walk_from_root(const Solver& solver, WalkMode mode, std::uint8_t player);
 
-// Same, for the CFR pass that changes the tables.
-std::vector<double> cfr_walk_from_root(Solver& solver, std::uint8_t player);
+// Same, for the CFR pass that changes the tables (its values are not kept).
+void cfr_walk_from_root(Solver& solver, std::uint8_t player);
 
 }  // namespace kestavo::detail

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include "core/pool.h"
 #include "engine/best_response.h"
 #include "engine/cfr.h"
 #include "engine/evaluator.h"
+#include "engine/table_codec.h"
 #include "fault_expect.h"
 
 namespace kestavo {
@@ -387,8 +391,8 @@ TEST(Cfr, NarrowTablesAgreeWithWideOnes) {
     const Tree t = build_turn_solver_tree(b, turn_config({75}, {0.75f}), true);
     Solver wide = create_solver(t, b, oop, ip, TableWidth::Wide);
     Solver narrow = create_solver(t, b, oop, ip, TableWidth::Narrow);
-    EXPECT_TRUE(wide.wide_tables);
-    EXPECT_FALSE(narrow.wide_tables);
+    EXPECT_EQ(wide.table_width, TableWidth::Wide);
+    EXPECT_EQ(narrow.table_width, TableWidth::Narrow);
     iterate(wide, 300);
     iterate(narrow, 300);
     EXPECT_NEAR(root_ev_oop(wide), root_ev_oop(narrow), 0.05);
@@ -404,6 +408,213 @@ TEST(Cfr, NarrowTablesAgreeWithWideOnes) {
     iterate(rw, 1000);
     iterate(rn, 1000);
     EXPECT_NEAR(root_ev_oop(rw), root_ev_oop(rn), 0.05);
+}
+
+FlopTreeConfig small_flop_config() {
+    FlopTreeConfig c;
+    c.flop_bets = {50};
+    c.turn_bets = {100};
+    c.bet_sizes = {1.0f};
+    c.pot = 100;
+    c.effective_stack = 1000;
+    return c;
+}
+
+// The decision nodes of the root's street (the ones the analyses show), each
+// with the acting player's reach per combo under the average strategies.
+struct ReachedNode {
+    std::size_t node;
+    std::vector<double> reach;
+};
+std::vector<ReachedNode> first_street_nodes(const Solver& s) {
+    struct Item {
+        std::size_t node;
+        std::vector<double> reach[2];
+    };
+    std::vector<double> r0, r1;
+    for (const auto& c : s.oop_combos) r0.push_back(c.weight);
+    for (const auto& c : s.ip_combos) r1.push_back(c.weight);
+    std::vector<ReachedNode> out;
+    std::vector<Item> stack = {{s.tree.root, {r0, r1}}};
+    while (!stack.empty()) {
+        const Item it = stack.back();
+        stack.pop_back();
+        if (!s.decision_tables[it.node]) continue;
+        const std::uint8_t p = s.decision_tables[it.node]->player;
+        out.push_back({it.node, it.reach[p]});
+        const auto rows = *combo_strategies(s, it.node);
+        for (std::size_t j = 0; j < s.tree.nodes[it.node].children.size(); ++j) {
+            Item child{s.tree.nodes[it.node].children[j], {it.reach[0], it.reach[1]}};
+            for (std::size_t i = 0; i < rows.size(); ++i) child.reach[p][i] *= rows[i].second[j];
+            stack.push_back(std::move(child));
+        }
+    }
+    return out;
+}
+
+TEST(Cfr, SixteenAndThirtyTwoBitTablesAgreeWithSixtyFourBitOnes) {
+    struct Case {
+        const char* what;
+        const char* board;
+        const char* oop;
+        const char* ip;
+        int iterations;
+    };
+    const Case cases[] = {
+        {"turn", "AhKhQd2d", "AA,KK,QQ,JTs,98s,A5s,KQo", "JJ,TT,T9s,87s,KQs,AJo", 300},
+        {"flop", "AhKhQh", "AA,KK,QQ,AKs,T9s,76s", "JJ,TT,AQs,KQo,87s", 150},
+    };
+    for (const Case& c : cases) {
+        const Board b = board(c.board);
+        const Tree t = b.count == 4 ? build_turn_solver_tree(b, turn_config({75}, {0.75f}), true)
+                                    : build_flop_solver_tree(b, small_flop_config(), true);
+        Solver wide = create_solver(t, b, range(c.oop), range(c.ip), TableWidth::Wide);
+        iterate(wide, c.iterations);
+        const auto nodes = first_street_nodes(wide);
+        for (TableWidth width : {TableWidth::Narrow, TableWidth::Compact}) {
+            const std::string what = fmt::format("{} {}-bit", c.what, width == TableWidth::Narrow ? 32 : 16);
+            Solver s = create_solver(t, b, range(c.oop), range(c.ip), width);
+            EXPECT_EQ(s.table_width, width);
+            iterate(s, c.iterations);
+            EXPECT_NEAR(root_ev_oop(s), root_ev_oop(wide), 0.05) << what;
+            EXPECT_NEAR(root_ev_ip(s), root_ev_ip(wide), 0.05) << what;
+            EXPECT_NEAR(exploitability(s), exploitability(wide), 0.05) << what;
+            // Every combo plays the same at the root, and the range as a whole,
+            // weighted by reach, plays the same at every node of the street.
+            // (Deeper in, a combo indifferent between two actions can settle
+            // anywhere: CFR+ switches between uniform and pure rows when a
+            // regret crosses 0, so rounding alone moves such combos.)
+            for (const auto& [node, reach] : nodes) {
+                const auto a = *combo_strategies(wide, node), z = *combo_strategies(s, node);
+                ASSERT_EQ(a.size(), z.size());
+                std::vector<double> fa(a[0].second.size()), fz(fa.size());
+                double total = 0;
+                for (std::size_t i = 0; i < a.size(); ++i) {
+                    total += reach[i];
+                    for (std::size_t j = 0; j < fa.size(); ++j) {
+                        fa[j] += reach[i] * a[i].second[j];
+                        fz[j] += reach[i] * z[i].second[j];
+                        if (node == wide.tree.root) {
+                            EXPECT_NEAR(z[i].second[j], a[i].second[j], 0.01) << what;
+                        }
+                    }
+                }
+                for (std::size_t j = 0; j < fa.size() && total > 0; ++j)
+                    EXPECT_NEAR(fz[j] / total, fa[j] / total, 0.01) << what << " node " << node;
+            }
+        }
+    }
+}
+
+TEST(Cfr, EveryTableWidthGivesTheSameTablesOnOneTwoOrEightThreads) {
+    const Board turn = board("AhKhQd2d"), flop = board("AhKhQh");
+    const RangeWeights oop = range("AA,KK,QQ,JTs,98s,A5s,KQo"), ip = range("JJ,TT,T9s,87s,KQs,AJo");
+    const Tree trees[] = {build_turn_solver_tree(turn, turn_config({75}, {0.75f}), true),
+                          build_flop_solver_tree(flop, small_flop_config(), true)};
+    const Board boards[] = {turn, flop};
+    for (int k = 0; k < 2; ++k) {
+        for (TableWidth width : {TableWidth::Wide, TableWidth::Narrow, TableWidth::Compact}) {
+            auto solve = [&](std::size_t threads) {
+                return with_thread_limit(threads, [&] {
+                    Solver s = create_solver(trees[k], boards[k], oop, ip, width);
+                    iterate(s, 8);
+                    return s;
+                });
+            };
+            const Solver one = solve(1);
+            for (std::size_t threads : {2, 8}) {
+                const Solver other = solve(threads);
+                const auto what = fmt::format("tree {} width {} threads {}", k, static_cast<int>(width), threads);
+                EXPECT_EQ(other.regrets64, one.regrets64) << what;
+                EXPECT_EQ(other.strategy_sums64, one.strategy_sums64) << what;
+                EXPECT_EQ(other.regrets32, one.regrets32) << what;
+                EXPECT_EQ(other.strategy_sums32, one.strategy_sums32) << what;
+                EXPECT_EQ(other.regrets16, one.regrets16) << what;
+                EXPECT_EQ(other.strategy_sums16, one.strategy_sums16) << what;
+                EXPECT_EQ(other.regret_scales, one.regret_scales) << what;
+                EXPECT_EQ(other.sum_scales, one.sum_scales) << what;
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(root_ev_oop(other)),
+                          std::bit_cast<std::uint64_t>(root_ev_oop(one)))
+                    << what;
+            }
+        }
+    }
+}
+
+TEST(Cfr, SixteenBitRunsKeepValuesAndAveragesExact) {
+    using detail::encode_run;
+    using detail::run_scale;
+    // Multiples of the run's step are stored as they are.
+    std::vector<float> exact = {0.0f, 3.0f, 65535.0f * 4.0f, 12.0f, 4.0f};
+    std::vector<std::uint16_t> q(exact.size());
+    std::int8_t e = encode_run(exact.data(), exact.size(), q.data(), 12345, 678);
+    for (std::size_t i = 0; i < exact.size(); ++i)
+        if (std::fmod(exact[i], 4.0f) == 0.0f) {
+            EXPECT_EQ(static_cast<float>(q[i]) * run_scale(e), exact[i]) << i;
+        }
+    // The largest value keeps 15 bits or more.
+    std::vector<float> run = {1e-3f, 0.37f, 1234.5f, 0.0f};
+    e = encode_run(run.data(), run.size(), q.data(), 0, 1);
+    EXPECT_NEAR(static_cast<float>(q[2]) * run_scale(e), 1234.5f, 1234.5f / 32768.0f);
+    // A value between two steps is, on average over the draws, itself; one
+    // far below a step does not vanish.
+    for (const float x : {0.37f, 1e-3f}) {
+        double mean = 0;
+        const int draws = 20000;
+        for (int d = 0; d < draws; ++d) {
+            run = {x, 1234.5f};
+            e = encode_run(run.data(), run.size(), q.data(), 99, detail::mix32(static_cast<std::uint32_t>(d)));
+            mean += static_cast<double>(q[0]) * run_scale(e);
+        }
+        EXPECT_NEAR(mean / draws, x, 0.02 * run_scale(e) + 1e-3 * x) << x;
+    }
+    // Only floored regrets can be stored.
+    Solver s = create_solver(river_tree({1.0f}), board("AhKsQd2c7h"), range("AA,KK"), range("QQ,JJ"),
+                             TableWidth::Compact);
+    s.cfr_plus = false;
+    EXPECT_EQ(fault_message([&] { cfr_iteration(s); }), "tables 16 bits : regrets planchers à 0 (CFR+) requis");
+}
+
+TEST(Solver, AutoTakesTheWidestTablesThatFitAndTheEstimateFollows) {
+    const Board flop = board("Ts9d4h");
+    FlopTreeConfig c;
+    c.flop_bets = {66};
+    c.turn_bets = {150};
+    c.bet_sizes = {0.75f};
+    c.pot = 100;
+    c.effective_stack = 400;
+    const Tree tree = build_flop_solver_tree(flop, c, true);
+    struct Case {
+        const char* oop;
+        const char* ip;
+        TableWidth want;
+    };
+    const Case cases[] = {
+        {"AA,KK,QQ,AKs", "JJ,TT,AQs,KQs", TableWidth::Wide},
+        {"88+,ATs+,KJs+,QJs,AQo+", "77+,ATs+,KTs+,QTs+,AQo+", TableWidth::Narrow},
+        {"55+,A2s+,K9s+,QTs+,JTs,T9s,98s,87s,A9o+,KTo+,QJo", "22+,A7s+,K9s+,Q9s+,J9s+,T8s+,97s+,86s+,76s,65s,ATo+,KJo+",
+         TableWidth::Compact},
+    };
+    for (const Case& k : cases) {
+        const RangeWeights oop = range(k.oop), ip = range(k.ip);
+        const std::size_t n0 = collect_solver_combos(flop, oop, board_mask(flop)).size();
+        const std::size_t n1 = collect_solver_combos(flop, ip, board_mask(flop)).size();
+        EXPECT_EQ(choose_table_width(tree, n0, n1), k.want) << k.oop;
+        EXPECT_EQ(wide_tables_fit(tree, n0, n1), k.want == TableWidth::Wide);
+        const std::size_t automatic = estimate_solver_bytes(tree, n0, n1, TableWidth::Auto, false);
+        EXPECT_EQ(automatic, estimate_solver_bytes(tree, n0, n1, k.want, false));
+        EXPECT_LT(estimate_solver_bytes(tree, n0, n1, TableWidth::Compact, false),
+                  estimate_solver_bytes(tree, n0, n1, TableWidth::Narrow, false));
+        EXPECT_LT(estimate_solver_bytes(tree, n0, n1, TableWidth::Narrow, false),
+                  estimate_solver_bytes(tree, n0, n1, TableWidth::Wide, false));
+        EXPECT_GT(estimate_solver_bytes(tree, n0, n1, TableWidth::Auto, true), automatic);
+    }
+    // create_solver takes the width chosen; its arenas start as zeros.
+    Solver s = create_solver(tree, flop, range(cases[2].oop), range(cases[2].ip));
+    EXPECT_EQ(s.table_width, TableWidth::Compact);
+    EXPECT_TRUE(s.regrets32.empty() && s.regrets64.empty());
+    EXPECT_EQ(s.regrets16.size(), s.strategy_sums16.size());
+    EXPECT_EQ(s.regrets16[s.regrets16.size() / 2], 0);
 }
 
 }  // namespace
