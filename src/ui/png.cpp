@@ -2,22 +2,19 @@
 
 #include <png.h>
 
-#include <atomic>
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
-#include <system_error>
-#include <unistd.h>
+#include <string_view>
 
 #include <fmt/format.h>
+
+#include "core/file.h"
 
 namespace kestavo {
 
 namespace {
 
-std::string os_error_text(int err) { return std::system_category().message(err); }
-
 struct EncodeState {
+    std::string bytes;
     std::string message;
 };
 
@@ -29,17 +26,17 @@ void on_png_error(png_structp png, png_const_charp message) {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
-std::filesystem::path temporary_sibling(const std::filesystem::path& path) {
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path tmp = path;
-    tmp += fmt::format(".tmp-{}-{}", static_cast<long>(::getpid()), counter.fetch_add(1));
-    return tmp;
+void on_png_write(png_structp png, png_bytep data, png_size_t length) {
+    auto* state = static_cast<EncodeState*>(png_get_io_ptr(png));
+    state->bytes.append(reinterpret_cast<const char*>(data), length);
 }
 
-// Encodes into an open file. Kept free of C++ objects with destructors
-// between setjmp and the calls that may longjmp.
-bool encode(std::FILE* file, std::uint32_t width, std::uint32_t height, const std::uint8_t* rgb,
-            EncodeState& state) {
+void on_png_flush(png_structp) {}
+
+// Encodes into memory: the file is then written whole by the one writer that
+// replaces files safely. Kept free of C++ objects with destructors between
+// setjmp and the calls that may longjmp.
+bool encode(std::uint32_t width, std::uint32_t height, const std::uint8_t* rgb, EncodeState& state) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, on_png_error, on_png_warning);
     if (!png) {
         state.message = "png_create_write_struct";
@@ -55,7 +52,7 @@ bool encode(std::FILE* file, std::uint32_t width, std::uint32_t height, const st
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &state, on_png_write, on_png_flush);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -74,10 +71,8 @@ std::string debug_string(const PngWriteError& e) {
     const char* kind = "Encode";
     switch (e.kind) {
         case PngWriteError::Kind::BadImage: kind = "BadImage"; break;
-        case PngWriteError::Kind::Create: kind = "Create"; break;
         case PngWriteError::Kind::Encode: kind = "Encode"; break;
         case PngWriteError::Kind::Write: kind = "Write"; break;
-        case PngWriteError::Kind::Rename: kind = "Rename"; break;
     }
     return fmt::format("{}({})", kind, e.detail);
 }
@@ -93,33 +88,10 @@ std::expected<void, PngWriteError> write_png_rgb(const std::filesystem::path& pa
         return std::unexpected(PngWriteError{
             Kind::BadImage, fmt::format("{} x {} pixels, {} bytes", width, height, rgb.size())});
     }
-    const std::filesystem::path tmp = temporary_sibling(path);
-    std::FILE* file = std::fopen(tmp.c_str(), "wb");
-    if (!file) return std::unexpected(PngWriteError{Kind::Create, os_error_text(errno)});
-
     EncodeState state;
-    errno = 0;
-    const bool encoded = encode(file, width, height, rgb.data(), state);
-    const int write_errno = errno;
-    const bool flushed = encoded && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
-    const int flush_errno = errno;
-    const bool closed = std::fclose(file) == 0;
-    const int close_errno = errno;
-    std::error_code ignored;
-    if (!encoded) {
-        std::filesystem::remove(tmp, ignored);
-        // libpng reports a failed fwrite as its own error; the system's text says more.
-        if (write_errno != 0) return std::unexpected(PngWriteError{Kind::Write, os_error_text(write_errno)});
-        return std::unexpected(PngWriteError{Kind::Encode, state.message});
-    }
-    if (!flushed || !closed) {
-        std::filesystem::remove(tmp, ignored);
-        return std::unexpected(PngWriteError{Kind::Write, os_error_text(!flushed ? flush_errno : close_errno)});
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        std::filesystem::remove(tmp, ignored);
-        return std::unexpected(PngWriteError{Kind::Rename, os_error_text(err)});
+    if (!encode(width, height, rgb.data(), state)) return std::unexpected(PngWriteError{Kind::Encode, state.message});
+    if (auto written = write_file_replacing(path, state.bytes); !written) {
+        return std::unexpected(PngWriteError{Kind::Write, std::move(written.error())});
     }
     return {};
 }

@@ -10,7 +10,7 @@
 namespace kestavo {
 
 struct PngWriteError {
-    enum class Kind { BadImage, Create, Encode, Write, Rename };
+    enum class Kind { BadImage, Encode, Write };
     Kind kind = Kind::Encode;
     std::string detail;  // the operating system's text for file errors, libpng's otherwise
 };
@@ -18,9 +18,8 @@ struct PngWriteError {
 std::string debug_string(const PngWriteError& e);
 
 // Writes `rgb` (width × height pixels, 3 bytes each, rows top to bottom) to
-// `path`. The file is written whole under a temporary name in the same
-// folder and then renamed, so an existing file is either replaced by the
-// complete image or left as it was.
+// `path`, replacing it in one step (write_file_replacing): an existing file is
+// either replaced by the complete image or left as it was.
 std::expected<void, PngWriteError> write_png_rgb(const std::filesystem::path& path,
                                                  std::uint32_t width, std::uint32_t height,
                                                  std::span<const std::uint8_t> rgb);

@@ -74,16 +74,16 @@ TEST_F(PngTest, FailuresCarryTheSystemsTextAndLeaveNothingBehind) {
     const auto rgb = gradient(4, 4);
     const auto missing = write_png_rgb(dir_ / "no such folder" / "a.png", 4, 4, rgb);
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error().kind, PngWriteError::Kind::Create);
+    EXPECT_EQ(missing.error().kind, PngWriteError::Kind::Write);
     EXPECT_EQ(missing.error().detail, "No such file or directory");
-    EXPECT_EQ(debug_string(missing.error()), "Create(No such file or directory)");
+    EXPECT_EQ(debug_string(missing.error()), "Write(No such file or directory)");
 
     // The target is a folder: the image is written, the rename fails.
     fs::create_directory(dir_ / "taken.png");
     fs::create_directory(dir_ / "taken.png" / "inside");
     const auto is_dir = write_png_rgb(dir_ / "taken.png", 4, 4, rgb);
     ASSERT_FALSE(is_dir);
-    EXPECT_EQ(is_dir.error().kind, PngWriteError::Kind::Rename);
+    EXPECT_EQ(is_dir.error().kind, PngWriteError::Kind::Write);
     EXPECT_FALSE(is_dir.error().detail.empty());
     EXPECT_EQ(files(), std::vector<fs::path>{"taken.png"});
 
