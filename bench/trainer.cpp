@@ -60,33 +60,7 @@ int run_street(const Item& item) {
     for (const char* text : item.boards) {
         const Board b = *parse_board(text);
         const auto t0 = Clock::now();
-        Tree tree;
-        std::uint64_t iterations = 0;
-        if (item.street == kStreetFlop) {
-            FlopTreeConfig c;
-            c.flop_bets = {kTrainerBetChips};
-            c.turn_bets = {kTrainerBetChips};
-            c.bet_sizes = {kTrainerRiverSize};
-            c.pot = kTrainerPot;
-            c.effective_stack = kTrainerStack;
-            tree = build_flop_solver_tree(b, c, grouping);
-            iterations = kTrainerFlopIterations;
-        } else if (item.street == kStreetTurn) {
-            StreetTreeConfig c;
-            c.turn_bets = {kTrainerBetChips};
-            c.bet_sizes = {kTrainerRiverSize};
-            c.pot = kTrainerPot;
-            c.effective_stack = kTrainerStack;
-            tree = build_turn_solver_tree(b, c, grouping);
-            iterations = kTrainerTurnIterations;
-        } else {
-            RiverTreeConfig c;
-            c.bet_sizes = {kTrainerRiverSize};
-            c.pot = kTrainerPot;
-            c.effective_stack = kTrainerStack;
-            tree = build_river_tree(c);
-            iterations = kTrainerRiverIterations;
-        }
+        auto [tree, iterations] = build_trainer_tree(b, item.street, grouping);
         const std::size_t nodes = tree.nodes.size();
         const auto t1 = Clock::now();
         Solver s = create_solver(std::move(tree), b, oop, ip);

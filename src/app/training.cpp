@@ -410,16 +410,8 @@ TrainerJobInput make_trainer_job_input(const TrainerQuestion& q) {
     return TrainerJobInput{q.board, board_street(q.board), q.hand_class};
 }
 
-std::optional<double> run_trainer_job(const TrainerJobInput& input, const StopRequested& stop) {
-    const auto& [oop, ip] = trainer_default_ranges();
-    // Both fixed ranges are unchanged by any suit relabelling, so the trees
-    // may deal one card per group of equivalent cards.
-    const bool grouping = is_suit_symmetric(oop) && is_suit_symmetric(ip);
-    if (stop_asked(stop)) return std::nullopt;
-
-    Tree tree;
-    std::uint64_t iterations = 0;
-    if (input.street == kStreetFlop) {
+TrainerTree build_trainer_tree(const Board& board, std::uint8_t street, bool grouping) {
+    if (street == kStreetFlop) {
         FlopTreeConfig config;
         // 75 chips, as on the later streets: the question asks about a bet of
         // three quarters of the pot.
@@ -428,24 +420,31 @@ std::optional<double> run_trainer_job(const TrainerJobInput& input, const StopRe
         config.bet_sizes = {kTrainerRiverSize};
         config.pot = kTrainerPot;
         config.effective_stack = kTrainerStack;
-        tree = build_flop_solver_tree(input.board, config, grouping);
-        iterations = kTrainerFlopIterations;
-    } else if (input.street == kStreetTurn) {
+        return {build_flop_solver_tree(board, config, grouping), kTrainerFlopIterations};
+    }
+    if (street == kStreetTurn) {
         StreetTreeConfig config;
         config.turn_bets = {kTrainerBetChips};
         config.bet_sizes = {kTrainerRiverSize};
         config.pot = kTrainerPot;
         config.effective_stack = kTrainerStack;
-        tree = build_turn_solver_tree(input.board, config, grouping);
-        iterations = kTrainerTurnIterations;
-    } else {
-        RiverTreeConfig config;
-        config.bet_sizes = {kTrainerRiverSize};
-        config.pot = kTrainerPot;
-        config.effective_stack = kTrainerStack;
-        tree = build_river_tree(config);
-        iterations = kTrainerRiverIterations;
+        return {build_turn_solver_tree(board, config, grouping), kTrainerTurnIterations};
     }
+    RiverTreeConfig config;
+    config.bet_sizes = {kTrainerRiverSize};
+    config.pot = kTrainerPot;
+    config.effective_stack = kTrainerStack;
+    return {build_river_tree(config), kTrainerRiverIterations};
+}
+
+std::optional<double> run_trainer_job(const TrainerJobInput& input, const StopRequested& stop) {
+    const auto& [oop, ip] = trainer_default_ranges();
+    // Both fixed ranges are unchanged by any suit relabelling, so the trees
+    // may deal one card per group of equivalent cards.
+    const bool grouping = is_suit_symmetric(oop) && is_suit_symmetric(ip);
+    if (stop_asked(stop)) return std::nullopt;
+
+    auto [tree, iterations] = build_trainer_tree(input.board, input.street, grouping);
     // Building a flop tree and its solver takes a while: not for nobody.
     if (stop_asked(stop)) return std::nullopt;
     Solver solver = create_solver(std::move(tree), input.board, oop, ip);

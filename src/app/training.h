@@ -32,6 +32,7 @@
 #include "engine/charts.h"
 #include "engine/class.h"
 #include "engine/range.h"
+#include "engine/tree.h"
 
 namespace kestavo {
 
@@ -215,6 +216,15 @@ struct TrainerJobInput {
 };
 
 TrainerJobInput make_trainer_job_input(const TrainerQuestion& q);
+
+// The tree a question of this street is solved on (bets of kTrainerBetChips
+// on the flop and turn, kTrainerRiverSize of the pot on the river) and the
+// iterations it gets.
+struct TrainerTree {
+    Tree tree;
+    std::uint64_t iterations = 0;
+};
+TrainerTree build_trainer_tree(const Board& board, std::uint8_t street, bool grouping);
 
 // The solve, on the calling thread: the OOP bet frequency of the class at the
 // root, NaN when the root is no decision or the class has no entry. Asks
