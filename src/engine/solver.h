@@ -156,8 +156,7 @@ struct ShowdownOrder {
 
 enum class FlatKind : std::uint8_t { Decision, Showdown, Fold, Chance };
 
-// A node as the walks read it (investments are read from the tree node by
-// the terminals, the only ones that need them).
+// A node as the walks read it.
 struct FlatNode {
     FlatKind kind;
     std::uint8_t player;       // Decision: who acts; Fold: the winner
@@ -170,7 +169,8 @@ struct FlatNode {
     // Chance: index into SolverLayout::chances; terminals after the river
     // card: index into orders; else -1.
     std::int32_t index;
-    std::uint64_t dealt;       // cards dealt since the root street began
+    std::uint32_t invested[2];  // chips each player has put in since the root street began
+    std::uint64_t dealt;        // cards dealt since the root street began
 };
 
 struct ChanceBranchInfo {
