@@ -529,6 +529,16 @@ private:
         slots[root - lo] = Slot{{r0, r1}, out, nullptr, false};
         std::uint32_t* terminals = frame.take<std::uint32_t>(count);
         std::size_t n_terminals = 0;
+        // The subtree's rows, from the outer caches (the chance node above
+        // asked for them a branch earlier) into the nearest one, while the
+        // first nodes are worked on; its own sums are only written at the end.
+        for (std::size_t i = lo; i <= root; ++i) {
+            const auto& dt = s_.decision_tables[i];
+            if (!dt) continue;
+            const std::size_t end = dt->offset + std::size_t{dt->action_count} * dt->combo_count;
+            codec_.prefetch_regrets(dt->offset, end);
+            if (dt->player == u_) codec_.prefetch_sums(dt->offset, end);
+        }
 
         // Reach, top-down (a node of the run that the root does not reach
         // keeps no reach and is left alone).
