@@ -532,7 +532,16 @@ private:
         // The subtree's rows, from the outer caches (the chance node above
         // asked for them a branch earlier) into the nearest one, while the
         // first nodes are worked on; its own sums are only written at the end.
+        bool order_asked = false;
         for (std::size_t i = lo; i <= root; ++i) {
+            const FlatNode& f = L_.nodes[i];
+            if (f.kind == FlatKind::Showdown && f.index >= 0 && !order_asked) {
+                // The board's strength order, which the sweep reads.
+                const ShowdownOrder& order = L_.orders[static_cast<std::size_t>(f.index)];
+                for (std::uint8_t p : {0, 1})
+                    prefetch_entries(L_.ranked.data(), order.begin[p], order.begin[p] + order.size[p], false);
+                order_asked = true;
+            }
             const auto& dt = s_.decision_tables[i];
             if (!dt) continue;
             const std::size_t end = dt->offset + std::size_t{dt->action_count} * dt->combo_count;
@@ -848,6 +857,8 @@ private:
         const auto [lo, hi] = s_.subtree_spans[child];
         prefetch_entries(L_.nodes.data(), lo, hi + 1, false);
         prefetch_entries(s_.decision_tables.data(), lo, hi + 1, false);
+        prefetch_entries(s_.locks.data(), lo, hi + 1, false);
+        prefetch_entries(s_.subtree_spans.data(), child, child + 1, false);
         // A CFR pass reads every regret and the player's own sums, a best
         // response the opponent's sums, the EVs every sum.
         const std::size_t own_begin = u_ == 0 ? b.table_begin : b.table_split;
