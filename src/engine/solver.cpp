@@ -679,8 +679,7 @@ Solver create_solver(Tree tree, const Board& board, const RangeWeights& oop, con
 
 namespace detail {
 
-void* Workspace::take_bytes(std::size_t bytes) {
-    const std::size_t n = (bytes + kAlign - 1) / kAlign * kAlign;
+void* Workspace::take_new(std::size_t n) {
     while (true) {
         if (chunk_ == chunks_.size()) {
             const std::size_t size = std::max(chunk_bytes_, n);

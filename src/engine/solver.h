@@ -228,13 +228,23 @@ public:
         chunk_ = m.chunk;
         top_ = m.top;
     }
-    void* take_bytes(std::size_t bytes);
+    void* take_bytes(std::size_t bytes) {
+        // Inline: the walks take a few blocks at every node.
+        const std::size_t n = (bytes + kAlign - 1) / kAlign * kAlign;
+        if (chunk_ < chunks_.size() && top_ + n <= chunks_[chunk_].capacity) {
+            std::byte* p = chunks_[chunk_].base + top_;
+            top_ += n;
+            return p;
+        }
+        return take_new(n);
+    }
     template <class T>
     T* take(std::size_t n) {
         return static_cast<T*>(take_bytes(n * sizeof(T)));
     }
 
 private:
+    void* take_new(std::size_t n);  // n: whole lines
     struct Chunk {
         std::unique_ptr<std::byte[]> memory;
         std::byte* base;  // first aligned byte
