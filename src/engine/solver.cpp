@@ -172,12 +172,13 @@ void rank_combos(const Board& board5, const Solver& s, std::uint64_t extra, cons
     }
 }
 
-// The flat copy of every node the walks read: kind, player and children.
+// The flat copy of every node the walks read: kind, player, children and
+// investments.
 void flatten_nodes(Solver& s) {
     auto& L = s.layout;
     const Tree& t = s.tree;
     const std::size_t n_nodes = t.nodes.size();
-    L.nodes.assign(n_nodes, FlatNode{FlatKind::Showdown, 0, false, false, 0, 0, -1, 0});
+    L.nodes.assign(n_nodes, FlatNode{FlatKind::Showdown, 0, false, false, 0, 0, -1, {0, 0}, 0});
     L.children.clear();
     std::size_t child_total = 0;
     for (const Node& n : t.nodes) child_total += n.children.size();
@@ -187,6 +188,8 @@ void flatten_nodes(Solver& s) {
         FlatNode& f = L.nodes[i];
         f.first_child = static_cast<std::uint32_t>(L.children.size());
         f.child_count = static_cast<std::uint32_t>(n.children.size());
+        f.invested[0] = n.oop_invested;
+        f.invested[1] = n.ip_invested;
         for (std::size_t c : n.children) {
             KV_ASSERT(c < n_nodes, "indice de nœud hors plage : {}", c);
             L.children.push_back(static_cast<std::uint32_t>(c));
@@ -676,8 +679,7 @@ Solver create_solver(Tree tree, const Board& board, const RangeWeights& oop, con
 
 namespace detail {
 
-void* Workspace::take_bytes(std::size_t bytes) {
-    const std::size_t n = (bytes + kAlign - 1) / kAlign * kAlign;
+void* Workspace::take_new(std::size_t n) {
     while (true) {
         if (chunk_ == chunks_.size()) {
             const std::size_t size = std::max(chunk_bytes_, n);

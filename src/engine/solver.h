@@ -156,8 +156,7 @@ struct ShowdownOrder {
 
 enum class FlatKind : std::uint8_t { Decision, Showdown, Fold, Chance };
 
-// A node as the walks read it (investments are read from the tree node by
-// the terminals, the only ones that need them).
+// A node as the walks read it.
 struct FlatNode {
     FlatKind kind;
     std::uint8_t player;       // Decision: who acts; Fold: the winner
@@ -170,7 +169,8 @@ struct FlatNode {
     // Chance: index into SolverLayout::chances; terminals after the river
     // card: index into orders; else -1.
     std::int32_t index;
-    std::uint64_t dealt;       // cards dealt since the root street began
+    std::uint32_t invested[2];  // chips each player has put in since the root street began
+    std::uint64_t dealt;        // cards dealt since the root street began
 };
 
 struct ChanceBranchInfo {
@@ -228,13 +228,23 @@ public:
         chunk_ = m.chunk;
         top_ = m.top;
     }
-    void* take_bytes(std::size_t bytes);
+    void* take_bytes(std::size_t bytes) {
+        // Inline: the walks take a few blocks at every node.
+        const std::size_t n = (bytes + kAlign - 1) / kAlign * kAlign;
+        if (chunk_ < chunks_.size() && top_ + n <= chunks_[chunk_].capacity) {
+            std::byte* p = chunks_[chunk_].base + top_;
+            top_ += n;
+            return p;
+        }
+        return take_new(n);
+    }
     template <class T>
     T* take(std::size_t n) {
         return static_cast<T*>(take_bytes(n * sizeof(T)));
     }
 
 private:
+    void* take_new(std::size_t n);  // n: whole lines
     struct Chunk {
         std::unique_ptr<std::byte[]> memory;
         std::byte* base;  // first aligned byte

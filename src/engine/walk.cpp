@@ -80,27 +80,47 @@ bool any_nonzero(const V* __restrict x, std::size_t n) {
 
 using Lanes = double __attribute__((vector_size(64)));
 using FloatLanes = float __attribute__((vector_size(32)));
+using Lanes4 = double __attribute__((vector_size(32)));
+using FloatLanes4 = float __attribute__((vector_size(16)));
 
-inline Lanes widen(const Lanes& x) { return x; }
-inline Lanes widen(const FloatLanes& x) { return __builtin_convertvector(x, Lanes); }
-template <class Part>
-Part narrow_to(const Lanes& x) {
-    if constexpr (std::is_same_v<Part, Lanes>) return x;
-    else return __builtin_convertvector(x, FloatLanes);
+// The running sums of W terminals side by side (64-bit), and one row of
+// their reach or results in 32-bit.
+template <std::size_t W>
+struct LaneSet;
+template <>
+struct LaneSet<8> {
+    using D = Lanes;
+    using F = FloatLanes;
+};
+template <>
+struct LaneSet<4> {
+    using D = Lanes4;
+    using F = FloatLanes4;
+};
+
+template <class D, class X>
+inline D widen(const X& x) {
+    if constexpr (std::is_same_v<X, D>) return x;
+    else return __builtin_convertvector(x, D);
+}
+template <class Part, class D>
+Part narrow_to(const D& x) {
+    if constexpr (std::is_same_v<Part, D>) return x;
+    else return __builtin_convertvector(x, Part);
 }
 
 // The totals in combo order, each card's run of the combos it heads first
 // (as the terminals evaluated alone sum them).
-template <class Row>
-[[gnu::noinline]] Lanes combo_order_totals(const Row* __restrict R, std::size_t no, const std::uint8_t* __restrict lo_card,
-                                           const std::uint8_t* __restrict hi_card, Lanes* __restrict total_card) {
-    Lanes total{};
-    std::fill(total_card, total_card + 52, Lanes{});
+template <class D, class Row>
+[[gnu::noinline]] D combo_order_totals(const Row* __restrict R, std::size_t no, const std::uint8_t* __restrict lo_card,
+                                       const std::uint8_t* __restrict hi_card, D* __restrict total_card) {
+    D total{};
+    std::fill(total_card, total_card + 52, D{});
     for (std::size_t j = 0; j < no;) {
         const std::uint8_t h = hi_card[j];
-        Lanes run{};
+        D run{};
         for (; j < no && hi_card[j] == h; ++j) {
-            const Lanes r = widen(R[j]);
+            const D r = widen<D>(R[j]);
             total += r;
             run += r;
             total_card[lo_card[j]] += r;
@@ -115,14 +135,13 @@ template <class Row>
 // in, and the reach it does not lose to (not lost) once its equals are in
 // too, less per card the combos that share one of ours. With `to_end`, the
 // rest of the opponent's combos go in as well. Returns the running total.
-template <class Row, class Part>
-[[gnu::noinline]] Lanes sweep_board(const Row* __restrict R, const RankedCombo* __restrict mine, std::size_t nm,
-                                    const RankedCombo* __restrict theirs, std::size_t m,
-                                    const std::uint8_t* __restrict oc1, const std::uint8_t* __restrict oc2,
-                                    const std::uint8_t* __restrict c1, const std::uint8_t* __restrict c2,
-                                    Lanes* __restrict card, Part* __restrict win, Part* __restrict not_lost,
-                                    bool to_end) {
-    Lanes run{};
+template <class D, class Row, class Part>
+[[gnu::noinline]] D sweep_board(const Row* __restrict R, const RankedCombo* __restrict mine, std::size_t nm,
+                                const RankedCombo* __restrict theirs, std::size_t m,
+                                const std::uint8_t* __restrict oc1, const std::uint8_t* __restrict oc2,
+                                const std::uint8_t* __restrict c1, const std::uint8_t* __restrict c2,
+                                D* __restrict card, Part* __restrict win, Part* __restrict not_lost, bool to_end) {
+    D run{};
     std::size_t io = 0;
     for (std::size_t k = 0; k < nm;) {
         const std::uint16_t rank = mine[k].rank;
@@ -130,7 +149,7 @@ template <class Row, class Part>
         while (end < nm && mine[end].rank == rank) ++end;
         for (; io < m && theirs[io].rank < rank; ++io) {
             const std::uint16_t p = theirs[io].pos;
-            const Lanes r = widen(R[p]);
+            const D r = widen<D>(R[p]);
             run += r;
             card[oc1[p]] += r;
             card[oc2[p]] += r;
@@ -141,7 +160,7 @@ template <class Row, class Part>
         }
         for (; io < m && theirs[io].rank <= rank; ++io) {
             const std::uint16_t p = theirs[io].pos;
-            const Lanes r = widen(R[p]);
+            const D r = widen<D>(R[p]);
             run += r;
             card[oc1[p]] += r;
             card[oc2[p]] += r;
@@ -155,13 +174,46 @@ template <class Row, class Part>
     if (to_end) {
         for (; io < m; ++io) {
             const std::uint16_t p = theirs[io].pos;
-            const Lanes r = widen(R[p]);
+            const D r = widen<D>(R[p]);
             run += r;
             card[oc1[p]] += r;
             card[oc2[p]] += r;
         }
     }
     return run;
+}
+
+// Turns a block of 8 rows of 8 over: afterwards b[k][t] is what b[t][k] was.
+template <class Vec>
+[[gnu::always_inline]] inline void transpose8(Vec* b) {
+    Vec t[8], u[8];
+    for (int k = 0; k < 8; k += 2) {
+        t[k] = __builtin_shufflevector(b[k], b[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+        t[k + 1] = __builtin_shufflevector(b[k], b[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+    }
+    for (int k = 0; k < 8; k += 4) {
+        u[k] = __builtin_shufflevector(t[k], t[k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[k + 1] = __builtin_shufflevector(t[k], t[k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
+        u[k + 2] = __builtin_shufflevector(t[k + 1], t[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
+        u[k + 3] = __builtin_shufflevector(t[k + 1], t[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+    for (int k = 0; k < 4; ++k) {
+        b[k] = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+        b[k + 4] = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+}
+
+// The same for a block of 4 rows of 4.
+template <class Vec>
+[[gnu::always_inline]] inline void transpose4(Vec* b) {
+    const Vec t0 = __builtin_shufflevector(b[0], b[1], 0, 4, 1, 5);
+    const Vec t1 = __builtin_shufflevector(b[0], b[1], 2, 6, 3, 7);
+    const Vec t2 = __builtin_shufflevector(b[2], b[3], 0, 4, 1, 5);
+    const Vec t3 = __builtin_shufflevector(b[2], b[3], 2, 6, 3, 7);
+    b[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    b[1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    b[2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    b[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
 template <class Codec, WalkMode Mode>
@@ -244,17 +296,9 @@ public:
 
 private:
     double pot(const FlatNode& f) const {
-        const Node& n = tree_node(f);
-        return static_cast<double>(static_cast<std::uint32_t>(s_.tree.starting_pot + n.oop_invested + n.ip_invested));
+        return static_cast<double>(static_cast<std::uint32_t>(s_.tree.starting_pot + f.invested[0] + f.invested[1]));
     }
-    double invested(const FlatNode& f) const {
-        const Node& n = tree_node(f);
-        return static_cast<double>(u_ == 0 ? n.oop_invested : n.ip_invested);
-    }
-    // Terminals read their investments from the tree (the flat nodes stay small).
-    const Node& tree_node(const FlatNode& f) const {
-        return s_.tree.nodes[static_cast<std::size_t>(&f - L_.nodes.data())];
-    }
+    double invested(const FlatNode& f) const { return static_cast<double>(f.invested[u_]); }
     V weight_factor() const { return static_cast<V>(t_weight_); }
 
     const DecisionTables& tables_of(std::uint32_t node) const {
@@ -485,6 +529,25 @@ private:
         slots[root - lo] = Slot{{r0, r1}, out, nullptr, false};
         std::uint32_t* terminals = frame.take<std::uint32_t>(count);
         std::size_t n_terminals = 0;
+        // The subtree's rows, from the outer caches (the chance node above
+        // asked for them a branch earlier) into the nearest one, while the
+        // first nodes are worked on; its own sums are only written at the end.
+        bool order_asked = false;
+        for (std::size_t i = lo; i <= root; ++i) {
+            const FlatNode& f = L_.nodes[i];
+            if (f.kind == FlatKind::Showdown && f.index >= 0 && !order_asked) {
+                // The board's strength order, which the sweep reads.
+                const ShowdownOrder& order = L_.orders[static_cast<std::size_t>(f.index)];
+                for (std::uint8_t p : {0, 1})
+                    prefetch_entries(L_.ranked.data(), order.begin[p], order.begin[p] + order.size[p], false);
+                order_asked = true;
+            }
+            const auto& dt = s_.decision_tables[i];
+            if (!dt) continue;
+            const std::size_t end = dt->offset + std::size_t{dt->action_count} * dt->combo_count;
+            codec_.prefetch_regrets(dt->offset, end);
+            if (dt->player == u_) codec_.prefetch_sums(dt->offset, end);
+        }
 
         // Reach, top-down (a node of the run that the root does not reach
         // keeps no reach and is left alone).
@@ -524,8 +587,7 @@ private:
         }
 
         // Every live terminal, in lanes.
-        for (std::size_t t = 0; t < n_terminals; t += kLanes)
-            terminal_lanes(terminals + t, std::min(kLanes, n_terminals - t), slots, lo, ws);
+        terminal_values(terminals, n_terminals, slots, lo, ws);
 
         // Values and updates, bottom-up.
         for (std::size_t i = lo; i <= root; ++i) {
@@ -559,149 +621,195 @@ private:
         }
     }
 
-    // The values of up to kLanes terminals of one board for the walk's
-    // player. Every one is, per combo of ours, made of three sums over the
-    // opponent's reach there: the reach it beats (win), the reach it does
-    // not lose to (not lost) and all the reach it can meet (meet). With P the
-    // pot and I our investment at a showdown and `payoff` ours at a fold:
+    // The values of terminals of one board for the walk's player, in one
+    // sweep over the board's strength order per chunk of at most kLanes
+    // terminals: a lane per opponent reach vector (terminals after the
+    // player's own last action share their opponent's reach, and so the
+    // lane's sums), half-width lanes when four do. Every value is, per combo of ours, made of three sums over the
+    // opponent's reach there: the reach it beats (win), the reach it does not
+    // lose to (not lost) and all the reach it can meet (meet). With P the pot
+    // and I our investment at a showdown and `payoff` ours at a fold:
     //   showdown  P x win + P/2 x (not lost - win) - I x meet
     //   fold      payoff x meet
-    // The lanes run side by side through one sweep over the board's strength
-    // order. With 64-bit values each lane makes exactly the additions, in the
-    // same order, of the terminal evaluated alone (the totals in combo
-    // order, the running sums in strength order); with 32-bit values the
-    // totals are the sweep's own and the showdown reads P/2 x (win + not
-    // lost) - I x meet.
-    void terminal_lanes(const std::uint32_t* nodes, std::size_t lanes, const Slot* slots, std::size_t lo,
-                        Workspace& ws) const {
-        using Row = std::conditional_t<kWide, Lanes, FloatLanes>;  // opponent reach, as the walk holds it
-        using Part = std::conditional_t<kWide, Lanes, FloatLanes>;  // win and not lost per combo
+    // With 64-bit values each lane makes exactly the additions, in the same
+    // order, of the terminal evaluated alone (the totals in combo order, the
+    // running sums in strength order); with 32-bit values the totals are the
+    // sweep's own and the showdown reads P/2 x (win + not lost) - I x meet.
+    void terminal_values(const std::uint32_t* terminals, std::size_t count, const Slot* slots, std::size_t lo,
+                         Workspace& ws) const {
+        const std::uint8_t o = 1 - u_;
+        Frame frame(ws);
+        std::uint8_t* lane_of = frame.take<std::uint8_t>(count);
+        for (std::size_t t = 0; t < count;) {
+            const V* reach[kLanes];
+            std::size_t lanes = 0, end = t;
+            for (; end < count && end - t < kLanes; ++end) {
+                const V* r = slots[terminals[end] - lo].reach[o];
+                std::size_t k = 0;
+                while (k < lanes && reach[k] != r) ++k;
+                if (k == lanes) reach[lanes++] = r;
+                lane_of[end] = static_cast<std::uint8_t>(k);
+            }
+            if (lanes <= 4) terminal_sweep<4>(terminals + t, end - t, reach, lanes, lane_of + t, slots, lo, ws);
+            else terminal_sweep<8>(terminals + t, end - t, reach, lanes, lane_of + t, slots, lo, ws);
+            t = end;
+        }
+    }
+
+    template <std::size_t W>
+    void terminal_sweep(const std::uint32_t* nodes, std::size_t count, const V* const* reach, std::size_t lanes,
+                        const std::uint8_t* lane_of, const Slot* slots, std::size_t lo, Workspace& ws) const {
+        using D = typename LaneSet<W>::D;
+        using Row = std::conditional_t<kWide, D, typename LaneSet<W>::F>;  // opponent reach, as the walk holds it
+        using Part = Row;                                                   // win and not lost per combo
         const std::uint8_t o = 1 - u_;
         const std::size_t nu = n_[u_], no = n_[o];
         Frame frame(ws);
-        Lanes P{}, half_P{}, I{}, payoff{};
-        LaneMask fold{};
         std::int32_t board = -1;
         std::uint64_t dealt = 0;
-        for (std::size_t t = 0; t < lanes; ++t) {
+        for (std::size_t t = 0; t < count; ++t) {
             const FlatNode& f = L_.nodes[nodes[t]];
             dealt = f.dealt;
             if (f.kind == FlatKind::Showdown) {
                 if (f.index < 0) fault("showdown sans board complet");
                 KV_ASSERT(board < 0 || board == f.index, "terminaux de boards différents : {}", nodes[t]);
                 board = f.index;
-                P[t] = pot(f);
-                half_P[t] = 0.5 * P[t];
-                I[t] = invested(f);
-            } else {
-                fold[t] = -1;
-                payoff[t] = f.player == u_ ? pot(f) - invested(f) : -invested(f);
             }
         }
-        // The opponent's reach, one row of lanes per combo (8 x 8 blocks
-        // turned over at once), and a row of zeros for combos of ours that
-        // the opponent does not hold.
-        const std::size_t rows = padded<float>(no) + kLanes;
+        // The opponent's reach, one row of lanes per combo (blocks turned
+        // over at once), and a row of zeros for combos of ours that the
+        // opponent does not hold.
+        const std::size_t rows = padded<float>(no) + W;
         Row* R = frame.take<Row>(rows);
-        {
-            const V* lane[kLanes];
-            for (std::size_t t = 0; t < kLanes; ++t) lane[t] = t < lanes ? slots[nodes[t] - lo].reach[o] : nullptr;
-            for (std::size_t j = 0; j < no; j += kLanes) {
-                Row block[kLanes];
-                for (std::size_t t = 0; t < kLanes; ++t) {
-                    block[t] = Row{};
-                    if (lane[t]) std::memcpy(&block[t], lane[t] + j, sizeof(Row));  // reach vectors are padded
-                }
-                transpose(block);
-                for (std::size_t k = 0; k < kLanes; ++k) R[j + k] = block[k];
+        for (std::size_t j = 0; j < no; j += W) {
+            Row block[W];
+            for (std::size_t k = 0; k < W; ++k) {
+                block[k] = Row{};
+                if (k < lanes) std::memcpy(&block[k], reach[k] + j, sizeof(Row));  // reach vectors are padded
             }
-            R[no] = Row{};
+            if constexpr (W == 8) transpose8(block);
+            else transpose4(block);
+            for (std::size_t k = 0; k < W; ++k) R[j + k] = block[k];
         }
-        auto load = [&](std::size_t j) -> Lanes {
-            if constexpr (kWide) return R[j];
-            else return __builtin_convertvector(R[j], Lanes);
-        };
-        auto whole = [](const Part& x) -> Lanes {
-            if constexpr (kWide) return x;
-            else return __builtin_convertvector(x, Lanes);
-        };
+        R[no] = Row{};
         Part* win = frame.take<Part>(nu);
         Part* not_lost = frame.take<Part>(nu);
-        Lanes* card = frame.take<Lanes>(52);  // running sums per card
-        Lanes* total_card = card;             // totals per card: with 64-bit values, their own
-        std::fill(card, card + 52, Lanes{});
-        if constexpr (kWide) total_card = frame.take<Lanes>(52);
-        Lanes total{};
-        if (kWide || board < 0) total = combo_order_totals(R, no, L_.card1[o].data(), L_.card2[o].data(), total_card);
+        D* card = frame.take<D>(52);  // running sums per card
+        D* total_card = card;         // totals per card: with 64-bit values, their own
+        std::fill(card, card + 52, D{});
+        if constexpr (kWide) total_card = frame.take<D>(52);
+        D total{};
+        if (kWide || board < 0) total = combo_order_totals<D>(R, no, L_.card1[o].data(), L_.card2[o].data(), total_card);
         if (board >= 0) {
             const ShowdownOrder& order = L_.orders[static_cast<std::size_t>(board)];
             const RankedCombo* mine = L_.ranked.data() + order.begin[u_];
             const RankedCombo* theirs = L_.ranked.data() + order.begin[o];
-            const std::size_t nm = order.size[u_], m = order.size[o];
-            const std::uint8_t* oc1 = L_.card1[o].data();
-            const std::uint8_t* oc2 = L_.card2[o].data();
-            const std::uint8_t* c1 = L_.card1[u_].data();
-            const std::uint8_t* c2 = L_.card2[u_].data();
-            const Lanes run = sweep_board(R, mine, nm, theirs, m, oc1, oc2, c1, c2, card, win, not_lost, !kWide);
+            const D run = sweep_board<D>(R, mine, order.size[u_], theirs, order.size[o], L_.card1[o].data(),
+                                         L_.card2[o].data(), L_.card1[u_].data(), L_.card2[u_].data(), card, win,
+                                         not_lost, !kWide);
             // With 32-bit values, the sweep's totals are everybody's (the
             // opponent's combos holding a dealt card have no reach left).
             if constexpr (!kWide) total = run;
         }
 
-        // Per combo of ours, all lanes at once; then each lane to its node.
-        using Out = std::conditional_t<kWide, Lanes, FloatLanes>;
-        const std::size_t out_rows = padded<float>(nu);
-        Out* values = frame.take<Out>(out_rows);
         const std::uint8_t* c1 = L_.card1[u_].data();
         const std::uint8_t* c2 = L_.card2[u_].data();
         const std::int32_t* same = L_.same_combo[u_].data();
         const std::uint64_t* masks = L_.masks[u_].data();
-        const bool showdowns = board >= 0;
-        for (std::size_t i = 0; i < nu; ++i) {
-            // The opponent's copy of this very combo shares both cards: it was
-            // taken off twice, once per card, and ties if present.
-            const Lanes sr = load(same[i] >= 0 ? static_cast<std::size_t>(same[i]) : no);
-            const Lanes meet = total - total_card[c1[i]] - total_card[c2[i]] + sr;
-            Lanes v = payoff * meet;
-            if (showdowns) {
-                const Lanes w = whole(win[i]);
-                const Lanes nl = whole(not_lost[i]) + sr;
-                Lanes sd;
-                if constexpr (kWide) sd = P * w + half_P * (nl - w) - I * meet;
-                else sd = half_P * (w + nl) - I * meet;
-                v = fold ? v : sd;
+        if constexpr (W == 4) {
+            // Per combo of ours, each lane's three sums (win, not lost with
+            // the opponent's copy of the combo, meet), turned over into one
+            // run per lane; then each terminal's values from its lane's runs.
+            const std::size_t stride = padded<double>(nu);  // a multiple of W
+            double* wins = frame.take<double>(lanes * stride);
+            double* not_losts = frame.take<double>(lanes * stride);
+            double* meets = frame.take<double>(lanes * stride);
+            for (std::size_t i = 0; i < nu; i += W) {
+                D w[W], nl[W], meet[W];
+                for (std::size_t k = 0; k < W; ++k) {
+                    const std::size_t x = i + k < nu ? i + k : nu - 1;
+                    // The opponent's copy of this very combo shares both
+                    // cards: it was taken off twice, once per card, and ties
+                    // if present.
+                    const D sr = widen<D>(R[same[x] >= 0 ? static_cast<std::size_t>(same[x]) : no]);
+                    meet[k] = total - total_card[c1[x]] - total_card[c2[x]] + sr;
+                    w[k] = widen<D>(win[x]);
+                    nl[k] = widen<D>(not_lost[x]) + sr;
+                }
+                transpose4(w), transpose4(nl), transpose4(meet);
+                for (std::size_t k = 0; k < lanes; ++k) {
+                    std::memcpy(wins + k * stride + i, &w[k], sizeof(D));
+                    std::memcpy(not_losts + k * stride + i, &nl[k], sizeof(D));
+                    std::memcpy(meets + k * stride + i, &meet[k], sizeof(D));
+                }
             }
-            if constexpr (kWide) values[i] = (masks[i] & dealt) ? Lanes{} : v;
-            else values[i] = (masks[i] & dealt) ? FloatLanes{} : __builtin_convertvector(v, FloatLanes);
-        }
-        for (std::size_t i = nu; i < out_rows; ++i) values[i] = Out{};
-        for (std::size_t i = 0; i < nu; i += kLanes) {
-            Out block[kLanes];
-            for (std::size_t k = 0; k < kLanes; ++k) block[k] = values[i + k];
-            transpose(block);
-            for (std::size_t t = 0; t < lanes; ++t)
-                std::memcpy(slots[nodes[t] - lo].value + i, &block[t], sizeof(Out));  // value vectors are padded
-        }
-    }
-
-    // Turns an 8 x 8 block over: afterwards b[k][t] is what b[t][k] was.
-    template <class Vec>
-    static void transpose(Vec* b) {
-        static_assert(kLanes == 8);
-        Vec t[8], u[8];
-        for (int k = 0; k < 8; k += 2) {
-            t[k] = __builtin_shufflevector(b[k], b[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
-            t[k + 1] = __builtin_shufflevector(b[k], b[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
-        }
-        for (int k = 0; k < 8; k += 4) {
-            u[k] = __builtin_shufflevector(t[k], t[k + 2], 0, 1, 8, 9, 4, 5, 12, 13);
-            u[k + 1] = __builtin_shufflevector(t[k], t[k + 2], 2, 3, 10, 11, 6, 7, 14, 15);
-            u[k + 2] = __builtin_shufflevector(t[k + 1], t[k + 3], 0, 1, 8, 9, 4, 5, 12, 13);
-            u[k + 3] = __builtin_shufflevector(t[k + 1], t[k + 3], 2, 3, 10, 11, 6, 7, 14, 15);
-        }
-        for (int k = 0; k < 4; ++k) {
-            b[k] = __builtin_shufflevector(u[k], u[k + 4], 0, 1, 2, 3, 8, 9, 10, 11);
-            b[k + 4] = __builtin_shufflevector(u[k], u[k + 4], 4, 5, 6, 7, 12, 13, 14, 15);
+            for (std::size_t t = 0; t < count; ++t) {
+                const FlatNode& f = L_.nodes[nodes[t]];
+                const std::size_t k = lane_of[t];
+                const double* __restrict wk = wins + k * stride;
+                const double* __restrict nlk = not_losts + k * stride;
+                const double* __restrict mk = meets + k * stride;
+                V* __restrict out = slots[nodes[t] - lo].value;
+                if (f.kind == FlatKind::Showdown) {
+                    const double P = pot(f), half_P = 0.5 * P, I = invested(f);
+                    for (std::size_t i = 0; i < nu; ++i) {
+                        double v;
+                        if constexpr (kWide) v = P * wk[i] + half_P * (nlk[i] - wk[i]) - I * mk[i];
+                        else v = half_P * (wk[i] + nlk[i]) - I * mk[i];
+                        out[i] = (masks[i] & dealt) ? V(0) : static_cast<V>(v);
+                    }
+                } else {
+                    const double payoff = f.player == u_ ? pot(f) - invested(f) : -invested(f);
+                    for (std::size_t i = 0; i < nu; ++i)
+                        out[i] = (masks[i] & dealt) ? V(0) : static_cast<V>(payoff * mk[i]);
+                }
+            }
+        } else {
+            // Per combo of ours, all (up to eight) terminals at once, each
+            // from its lane; then each terminal to its node.
+            Lanes P{}, half_P{}, I{}, payoff{};
+            LaneMask fold{}, pick{};
+            bool showdowns = false;
+            for (std::size_t t = 0; t < count; ++t) {
+                const FlatNode& f = L_.nodes[nodes[t]];
+                pick[t] = lane_of[t];
+                if (f.kind == FlatKind::Showdown) {
+                    showdowns = true;
+                    P[t] = pot(f);
+                    half_P[t] = 0.5 * P[t];
+                    I[t] = invested(f);
+                } else {
+                    fold[t] = -1;
+                    payoff[t] = f.player == u_ ? pot(f) - invested(f) : -invested(f);
+                }
+            }
+            using Out = std::conditional_t<kWide, Lanes, FloatLanes>;
+            const std::size_t out_rows = padded<float>(nu);
+            Out* values = frame.take<Out>(out_rows);
+            for (std::size_t i = 0; i < nu; ++i) {
+                // (The opponent's copy of this very combo as above.)
+                const D sr = widen<D>(R[same[i] >= 0 ? static_cast<std::size_t>(same[i]) : no]);
+                const Lanes meet = __builtin_shuffle(total - total_card[c1[i]] - total_card[c2[i]] + sr, pick);
+                Lanes v = payoff * meet;
+                if (showdowns) {
+                    const Lanes w = __builtin_shuffle(widen<D>(win[i]), pick);
+                    const Lanes nl = __builtin_shuffle(widen<D>(not_lost[i]) + sr, pick);
+                    Lanes sd;
+                    if constexpr (kWide) sd = P * w + half_P * (nl - w) - I * meet;
+                    else sd = half_P * (w + nl) - I * meet;
+                    v = fold ? v : sd;
+                }
+                if constexpr (kWide) values[i] = (masks[i] & dealt) ? Lanes{} : v;
+                else values[i] = (masks[i] & dealt) ? FloatLanes{} : __builtin_convertvector(v, FloatLanes);
+            }
+            for (std::size_t i = nu; i < out_rows; ++i) values[i] = Out{};
+            for (std::size_t i = 0; i < nu; i += kLanes) {
+                Out block[kLanes];
+                for (std::size_t k = 0; k < kLanes; ++k) block[k] = values[i + k];
+                transpose8(block);
+                for (std::size_t t = 0; t < count; ++t)
+                    std::memcpy(slots[nodes[t] - lo].value + i, &block[t], sizeof(Out));  // value vectors are padded
+            }
         }
     }
 
@@ -749,7 +857,8 @@ private:
         const auto [lo, hi] = s_.subtree_spans[child];
         prefetch_entries(L_.nodes.data(), lo, hi + 1, false);
         prefetch_entries(s_.decision_tables.data(), lo, hi + 1, false);
-        prefetch_entries(s_.tree.nodes.data(), lo, hi + 1, false);
+        prefetch_entries(s_.locks.data(), lo, hi + 1, false);
+        prefetch_entries(s_.subtree_spans.data(), child, child + 1, false);
         // A CFR pass reads every regret and the player's own sums, a best
         // response the opponent's sums, the EVs every sum.
         const std::size_t own_begin = u_ == 0 ? b.table_begin : b.table_split;
