@@ -183,6 +183,21 @@ template <class D, class Row, class Part>
     return run;
 }
 
+// r[k] = v[pick[k]] for every lane k. GCC has a builtin for a permutation
+// known only at run time; clang (the sanitized build) does not, and gets the
+// same lanes one by one.
+template <class Vec, class Mask>
+[[gnu::always_inline]] inline Vec permute_lanes(Vec v, Mask pick) {
+#if defined(__clang__)
+    constexpr int kCount = static_cast<int>(sizeof(Vec) / sizeof(v[0]));
+    Vec r;
+    for (int k = 0; k < kCount; ++k) r[k] = v[pick[k] & (kCount - 1)];
+    return r;
+#else
+    return __builtin_shuffle(v, pick);
+#endif
+}
+
 // Turns a block of 8 rows of 8 over: afterwards b[k][t] is what b[t][k] was.
 template <class Vec>
 [[gnu::always_inline]] inline void transpose8(Vec* b) {
@@ -789,11 +804,11 @@ private:
             for (std::size_t i = 0; i < nu; ++i) {
                 // (The opponent's copy of this very combo as above.)
                 const D sr = widen<D>(R[same[i] >= 0 ? static_cast<std::size_t>(same[i]) : no]);
-                const Lanes meet = __builtin_shuffle(total - total_card[c1[i]] - total_card[c2[i]] + sr, pick);
+                const Lanes meet = permute_lanes(total - total_card[c1[i]] - total_card[c2[i]] + sr, pick);
                 Lanes v = payoff * meet;
                 if (showdowns) {
-                    const Lanes w = __builtin_shuffle(widen<D>(win[i]), pick);
-                    const Lanes nl = __builtin_shuffle(widen<D>(not_lost[i]) + sr, pick);
+                    const Lanes w = permute_lanes(widen<D>(win[i]), pick);
+                    const Lanes nl = permute_lanes(widen<D>(not_lost[i]) + sr, pick);
                     Lanes sd;
                     if constexpr (kWide) sd = P * w + half_P * (nl - w) - I * meet;
                     else sd = half_P * (w + nl) - I * meet;
