@@ -23,8 +23,8 @@ std::uint64_t hand_cards_mask(std::string_view text) {
 
 }  // namespace
 
-PickerSpec picker_spec(PickerTarget target, const SpotSettings& spot) {
-    PickerSpec s;
+PickerSetup picker_setup(PickerTarget target, const SpotSettings& spot) {
+    PickerSetup s;
     switch (target) {
         case PickerTarget::BoardText: {
             s.title = "🃏  Sélection des cartes du board";
@@ -51,9 +51,9 @@ PickerSpec picker_spec(PickerTarget target, const SpotSettings& spot) {
     return s;
 }
 
-bool picker_count_accepted(const PickerSpec& spec, std::size_t selected) {
-    if (spec.flexible) return selected == 0 || (selected >= 3 && selected <= 5);
-    return selected == spec.count;
+bool picker_count_accepted(const PickerSetup& setup, std::size_t selected) {
+    if (setup.flexible) return selected == 0 || (selected >= 3 && selected <= 5);
+    return selected == setup.count;
 }
 
 std::vector<Card> picker_cards_of(PickerTarget target, const SpotSettings& spot) {
@@ -76,37 +76,37 @@ std::string cards_text(std::span<const Card> cards) {
     return out;
 }
 
-std::string picker_count_line(const PickerSpec& spec, std::size_t selected) {
+std::string picker_count_line(const PickerSetup& setup, std::size_t selected) {
     std::string instruction;
-    if (spec.hand) {
+    if (setup.hand) {
         instruction = "Choisis 2 cartes (ta main)";
-    } else if (spec.flexible) {
+    } else if (setup.flexible) {
         instruction = "Choisis 3, 4 ou 5 cartes (flop / turn / river)";
     } else {
-        instruction = fmt::format("Choisis {} carte{}", spec.count, spec.count >= 2 ? "s" : "");
+        instruction = fmt::format("Choisis {} carte{}", setup.count, setup.count >= 2 ? "s" : "");
     }
     return fmt::format("{} — {} sélectionnée{} actuellement", instruction, selected, selected >= 2 ? "s" : "");
 }
 
-std::string picker_current_line(const PickerSpec& spec, std::span<const Card> selection) {
+std::string picker_current_line(const PickerSetup& setup, std::span<const Card> selection) {
     std::string cards;
     for (Card c : selection) {
         if (!cards.empty()) cards += ' ';
         cards += format_card(c);
     }
-    return fmt::format("{} : {}", spec.field_label, cards.empty() ? "—" : cards);
+    return fmt::format("{} : {}", setup.field_label, cards.empty() ? "—" : cards);
 }
 
-PickerCellState picker_cell_state(const PickerSpec& spec, std::span<const Card> selection, Card card) {
+PickerCellState picker_cell_state(const PickerSetup& setup, std::span<const Card> selection, Card card) {
     PickerCellState s;
     s.selected = std::find(selection.begin(), selection.end(), card) != selection.end();
-    s.taken = (spec.taken & card_mask(card)) != 0;
-    s.addable = !s.taken && selection.size() < spec.max_count;
+    s.taken = (setup.taken & card_mask(card)) != 0;
+    s.addable = !s.taken && selection.size() < setup.max_count;
     return s;
 }
 
-bool picker_click(const PickerSpec& spec, std::vector<Card>& selection, Card card) {
-    const PickerCellState s = picker_cell_state(spec, selection, card);
+bool picker_click(const PickerSetup& setup, std::vector<Card>& selection, Card card) {
+    const PickerCellState s = picker_cell_state(setup, selection, card);
     if (s.taken) return false;
     if (s.selected) {
         selection.erase(std::find(selection.begin(), selection.end(), card));
@@ -123,9 +123,9 @@ std::string picker_card_label(Card card) {
     return fmt::format("{}{}", text.substr(0, 1), kSuitGlyphs[card_suit(card)]);
 }
 
-std::string picker_cell_tooltip(const PickerSpec& spec, Card card, bool was_selected) {
+std::string picker_cell_tooltip(const PickerSetup& setup, Card card, bool was_selected) {
     const std::string label = picker_card_label(card);
-    if ((spec.taken & card_mask(card)) != 0) return fmt::format("{} — déjà {}", label, spec.taken_label);
+    if ((setup.taken & card_mask(card)) != 0) return fmt::format("{} — déjà {}", label, setup.taken_label);
     return fmt::format("{} (clique pour {})", label, was_selected ? "désélectionner" : "sélectionner");
 }
 

@@ -17,7 +17,7 @@ namespace kestavo {
 
 enum class PickerTarget : std::uint8_t { BoardText = 0, MyHand = 1, ExactHandOop = 2 };
 
-struct PickerSpec {
+struct PickerSetup {
     std::string_view title;
     bool hand = false;  // one of the two hand targets: exactly two cards
     // The board in Assistant and Préflop: none, or three to five cards.
@@ -30,10 +30,10 @@ struct PickerSpec {
 };
 
 // Derived afresh every frame from the target and the spot.
-PickerSpec picker_spec(PickerTarget target, const SpotSettings& spot);
+PickerSetup picker_setup(PickerTarget target, const SpotSettings& spot);
 
 // The selection may be validated.
-bool picker_count_accepted(const PickerSpec& spec, std::size_t selected);
+bool picker_count_accepted(const PickerSetup& setup, std::size_t selected);
 
 // The cards of a text as the picker opens on them: the board's or the hand's
 // cards in their written order, none when the text does not parse.
@@ -46,29 +46,29 @@ std::string cards_text(std::span<const Card> cards);
 
 // "Choisis 2 cartes (ta main) — 1 sélectionnée actuellement"; the line is
 // green when the count is accepted, amber otherwise.
-std::string picker_count_line(const PickerSpec& spec, std::size_t selected);
+std::string picker_count_line(const PickerSetup& setup, std::size_t selected);
 
 // "Board : Ah Ks Qd", or "Board : —" with nothing selected.
-std::string picker_current_line(const PickerSpec& spec, std::span<const Card> selection);
+std::string picker_current_line(const PickerSetup& setup, std::span<const Card> selection);
 
 struct PickerCellState {
     bool selected = false;
     bool taken = false;    // used elsewhere: greyed out, never toggles
     bool addable = false;  // not taken and the selection has room
 };
-PickerCellState picker_cell_state(const PickerSpec& spec, std::span<const Card> selection, Card card);
+PickerCellState picker_cell_state(const PickerSetup& setup, std::span<const Card> selection, Card card);
 
 // A click on a cell: an addable card is appended, a selected card removed
 // (the others keep their order); a taken card or a full selection changes
 // nothing. True when the selection changed.
-bool picker_click(const PickerSpec& spec, std::vector<Card>& selection, Card card);
+bool picker_click(const PickerSetup& setup, std::vector<Card>& selection, Card card);
 
 // "A♠": the rank character and the suit glyph.
 std::string picker_card_label(Card card);
 
 // "A♠ (clique pour sélectionner)" / "(clique pour désélectionner)", or for a
 // taken card "A♥ — déjà au board". `was_selected`: as the frame began.
-std::string picker_cell_tooltip(const PickerSpec& spec, Card card, bool was_selected);
+std::string picker_cell_tooltip(const PickerSetup& setup, Card card, bool was_selected);
 
 inline constexpr std::string_view kPickerHint =
     "Astuce : clique une carte sélectionnée pour la retirer. Les cartes grisées sont déjà utilisées ailleurs.";

@@ -82,9 +82,9 @@ void run_windows(AppState& app, const FrameHost& host) {
     if (app.settings_open) app.settings_open = host.settings_window(app);
     if (app.tournament_open) app.tournament_open = host.tournament_window(app);
     if (app.picker_selection) {
-        const PickerSpec spec = picker_spec(app.picker_target, app.spot);
+        const PickerSetup setup = picker_setup(app.picker_target, app.spot);
         PickerReport report;
-        const bool open = host.card_picker_window(app, spec, report);
+        const bool open = host.card_picker_window(app, setup, report);
         apply_picker_report(app, report, open);
     }
     if (app.training) {

@@ -42,7 +42,7 @@ struct FrameHost {
 
     std::function<bool(AppState&)> settings_window;
     std::function<bool(AppState&)> tournament_window;
-    std::function<bool(AppState&, const PickerSpec&, PickerReport&)> card_picker_window;
+    std::function<bool(AppState&, const PickerSetup&, PickerReport&)> card_picker_window;
     std::function<bool(AppState&, TrainingReport&)> training_window;
     std::function<void(AppState&)> icm_window;  // makes and closes its own window
     std::function<bool(AppState&, SeatsReport&)> seats_window;

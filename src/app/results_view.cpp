@@ -23,9 +23,9 @@ Rgba ok_or_error(double v) { return v > 0 ? rc::status_ok : rc::status_error; }
 
 }  // namespace
 
-std::vector<StatTileSpec> solver_metric_tiles(const AnalysisReport& report) {
+std::vector<StatTileContent> solver_metric_tiles(const AnalysisReport& report) {
     const StrategyMatrices& b = report.baseline;
-    std::vector<StatTileSpec> tiles;
+    std::vector<StatTileContent> tiles;
     std::uint64_t iterations = b.iterations;
     if (report.exploit) {
         const StrategyMatrices& x = *report.exploit;
@@ -44,7 +44,7 @@ std::vector<StatTileSpec> solver_metric_tiles(const AnalysisReport& report) {
     return tiles;
 }
 
-std::vector<StatTileSpec> assistant_metric_tiles(const AssistantOutcome& o, const AnalysisReport& report) {
+std::vector<StatTileContent> assistant_metric_tiles(const AssistantOutcome& o, const AnalysisReport& report) {
     return {
         {"Mon équité", percent1(o.equity), rc::status_ok},
         {"Seuil pot odds", percent1(o.required_equity), Rgba{255, 255, 224, 255}},

@@ -15,20 +15,20 @@
 
 namespace kestavo {
 
-struct StatTileSpec {
+struct StatTileContent {
     std::string title;
     std::string value;
     Rgba colour;
-    friend bool operator==(const StatTileSpec&, const StatTileSpec&) = default;
+    friend bool operator==(const StatTileContent&, const StatTileContent&) = default;
 };
 
 // Five tiles: the two EVs, pot, iterations and time; with an exploit result
 // the OOP EVs of both solves and their difference instead of the two EVs,
 // and the iterations of both solves summed.
-std::vector<StatTileSpec> solver_metric_tiles(const AnalysisReport& report);
+std::vector<StatTileContent> solver_metric_tiles(const AnalysisReport& report);
 
 // Six tiles: equity, the pot-odds threshold, the three EVs and the pot.
-std::vector<StatTileSpec> assistant_metric_tiles(const AssistantOutcome& outcome, const AnalysisReport& report);
+std::vector<StatTileContent> assistant_metric_tiles(const AssistantOutcome& outcome, const AnalysisReport& report);
 
 // "FOLD" red, "CALL" blue, "RAISE" green.
 Rgba verdict_colour(AssistantVerdict verdict);

@@ -19,9 +19,9 @@ constexpr Rgba kBlackSuit{230, 230, 230, 255};
 
 Rgba suit_colour(unsigned suit) { return suit == 1 || suit == 2 ? kRedSuit : kBlackSuit; }
 
-void show_picker_cell(Card card, std::vector<Card>& selection, const PickerSpec& spec,
+void show_picker_cell(Card card, std::vector<Card>& selection, const PickerSetup& setup,
                       const std::vector<Card>& at_start) {
-    const PickerCellState state = picker_cell_state(spec, selection, card);
+    const PickerCellState state = picker_cell_state(setup, selection, card);
     ImGui::PushID(static_cast<int>(card_index(card)));
     const bool clicked = ImGui::InvisibleButton("card", px(44, 44));
     ImGui::PopID();
@@ -49,9 +49,9 @@ void show_picker_cell(Card card, std::vector<Card>& selection, const PickerSpec&
                        label_colour);
     if (hovered) {
         const bool was_selected = std::find(at_start.begin(), at_start.end(), card) != at_start.end();
-        ImGui::SetTooltip("%s", ui_text(picker_cell_tooltip(spec, card, was_selected)));
+        ImGui::SetTooltip("%s", ui_text(picker_cell_tooltip(setup, card, was_selected)));
     }
-    if (clicked) picker_click(spec, selection, card);
+    if (clicked) picker_click(setup, selection, card);
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ void show_picker_rank_header() {
     }
 }
 
-void show_picker_suit_row(unsigned suit, std::vector<Card>& selection, const PickerSpec& spec,
+void show_picker_suit_row(unsigned suit, std::vector<Card>& selection, const PickerSetup& setup,
                           const std::vector<Card>& at_start) {
     ImGui::Dummy(px(34, 44));
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
@@ -81,7 +81,7 @@ void show_picker_suit_row(unsigned suit, std::vector<Card>& selection, const Pic
     // under its rank.
     ImGui::SameLine(0.0f, px(2));
     for (int rank = 12; rank >= 0; --rank) {
-        show_picker_cell(card_of(static_cast<unsigned>(rank), suit), selection, spec, at_start);
+        show_picker_cell(card_of(static_cast<unsigned>(rank), suit), selection, setup, at_start);
         ImGui::SameLine(0.0f, 0.0f);
         ImGui::Dummy(px(2, 44));
         if (rank > 0) ImGui::SameLine(0.0f, 0.0f);
@@ -96,19 +96,19 @@ void show_picker_buttons(bool accepted, std::vector<Card>& selection, PickerRepo
     if (plain_button("Tout effacer", 14.0f)) selection.clear();
 }
 
-void show_card_picker_window(AppState& app, const PickerSpec& spec, PickerReport& report) {
+void show_card_picker_window(AppState& app, const PickerSetup& setup, PickerReport& report) {
     if (!app.picker_selection) fault("ouvert plus haut");
     std::vector<Card>& selection = *app.picker_selection;
-    const bool accepted = picker_count_accepted(spec, selection.size());
-    text(picker_count_line(spec, selection.size()), accepted ? UiPalette::good_green : UiPalette::amber);
-    text(picker_current_line(spec, selection), 15.0f, true, UiPalette::accent_teal);
+    const bool accepted = picker_count_accepted(setup, selection.size());
+    text(picker_count_line(setup, selection.size()), accepted ? UiPalette::good_green : UiPalette::amber);
+    text(picker_current_line(setup, selection), 15.0f, true, UiPalette::accent_teal);
     vspace(8);
     const std::vector<Card> at_start = selection;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 0.0f));
     show_picker_rank_header();
     static constexpr unsigned kSuitRows[] = {3, 2, 1, 0};
     for (unsigned suit : kSuitRows) {
-        show_picker_suit_row(suit, selection, spec, at_start);
+        show_picker_suit_row(suit, selection, setup, at_start);
         ImGui::Dummy(px(0, 2));
     }
     ImGui::PopStyleVar();
@@ -116,7 +116,7 @@ void show_card_picker_window(AppState& app, const PickerSpec& spec, PickerReport
     spaced_separator(6);
     vspace(8);
     // The count may have changed with a click in the grid this frame.
-    show_picker_buttons(picker_count_accepted(spec, selection.size()), selection, report);
+    show_picker_buttons(picker_count_accepted(setup, selection.size()), selection, report);
     vspace(6);
     text_wrapped(kPickerHint, kSmallPt, UiPalette::text_muted);
 }

@@ -231,9 +231,9 @@ void update_frame(AppState& app, FrameContext& ctx) {
         return floating_window({kTournamentTitle, kTournamentWidth, kTournamentHeight, true, true, Placement::Right},
                                [&] { show_tournament_config_window(a); });
     };
-    host.card_picker_window = [](AppState& a, const PickerSpec& spec, PickerReport& report) {
+    host.card_picker_window = [](AppState& a, const PickerSetup& setup, PickerReport& report) {
         show_modal_backdrop();
-        return floating_window({spec.title, 680, 0, false, false, Placement::CentreEachTime}, [&] { show_card_picker_window(a, spec, report); });
+        return floating_window({setup.title, 680, 0, false, false, Placement::CentreEachTime}, [&] { show_card_picker_window(a, setup, report); });
     };
     host.training_window = [](AppState& a, TrainingReport& report) {
         return floating_window({kTrainingTitle, 420, 0, true, false, Placement::TopCentre},

@@ -60,7 +60,7 @@ void separator() {
 
 // Each tile leaves 6 points after itself: the tiles stand that far apart
 // beyond the item spacing.
-void tile_row(const std::vector<StatTileSpec>& tiles) {
+void tile_row(const std::vector<StatTileContent>& tiles) {
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         if (i > 0) ImGui::SameLine();
         show_stat_tile(tiles[i].title, tiles[i].value, tiles[i].colour);

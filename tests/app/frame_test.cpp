@@ -60,8 +60,8 @@ struct FakeHost {
         h.central_panel = [this](AppState&) { log.push_back("central"); };
         h.settings_window = [this](AppState&) { log.push_back("settings"); return open("settings"); };
         h.tournament_window = [this](AppState&) { log.push_back("tournament"); return open("tournament"); };
-        h.card_picker_window = [this](AppState&, const PickerSpec& spec, PickerReport& r) {
-            log.push_back(std::string("picker:") + std::string(spec.title));
+        h.card_picker_window = [this](AppState&, const PickerSetup& setup, PickerReport& r) {
+            log.push_back(std::string("picker:") + std::string(setup.title));
             r = picker;
             return open("picker");
         };

@@ -15,7 +15,7 @@ constexpr Rgba kMuted{158, 166, 184, 255};
 
 TEST(SolverMetrics, FiveTilesWithoutExploit) {
     const AnalysisReport r = testing::solver_report(testing::river_matrices());
-    const std::vector<StatTileSpec> want = {
+    const std::vector<StatTileContent> want = {
         {"EV votre joueur", "+41.27", kGreen},     {"EV adversaire", "-3.10", kRed},
         {"Pot", "100", Rgba{62, 142, 214, 255}},   {"Itérations", "300", kMuted},
         {"Temps", "12 ms", kMuted},
@@ -29,10 +29,10 @@ TEST(SolverMetrics, ExploitTilesShowTheGainAndSumTheIterations) {
     x.iterations = 200;
     const auto tiles = solver_metric_tiles(testing::solver_report(testing::river_matrices(), x));
     ASSERT_EQ(tiles.size(), 6u);
-    EXPECT_EQ(tiles[0], (StatTileSpec{"EV OOP GTO", "+41.27", kGreen}));
-    EXPECT_EQ(tiles[1], (StatTileSpec{"EV OOP exploit", "+45.00", Rgba{214, 164, 64, 255}}));
-    EXPECT_EQ(tiles[2], (StatTileSpec{"Δ EV OOP", "+3.73", kGreen}));
-    EXPECT_EQ(tiles[4], (StatTileSpec{"Itérations", "500", kMuted}));
+    EXPECT_EQ(tiles[0], (StatTileContent{"EV OOP GTO", "+41.27", kGreen}));
+    EXPECT_EQ(tiles[1], (StatTileContent{"EV OOP exploit", "+45.00", Rgba{214, 164, 64, 255}}));
+    EXPECT_EQ(tiles[2], (StatTileContent{"Δ EV OOP", "+3.73", kGreen}));
+    EXPECT_EQ(tiles[4], (StatTileContent{"Itérations", "500", kMuted}));
     // No gain is drawn red.
     x.ev_oop = 41.27;
     EXPECT_EQ(solver_metric_tiles(testing::solver_report(testing::river_matrices(), x))[2].colour, kRed);
@@ -52,12 +52,12 @@ TEST(AssistantMetrics, SixTilesAndTheVerdict) {
     r.assistant = o;
     const auto tiles = assistant_metric_tiles(o, r);
     ASSERT_EQ(tiles.size(), 6u);
-    EXPECT_EQ(tiles[0], (StatTileSpec{"Mon équité", "62.3%", Rgba{144, 238, 144, 255}}));
-    EXPECT_EQ(tiles[1], (StatTileSpec{"Seuil pot odds", "23.1%", Rgba{255, 255, 224, 255}}));
-    EXPECT_EQ(tiles[2], (StatTileSpec{"EV fold", "+0.0", kMuted}));
+    EXPECT_EQ(tiles[0], (StatTileContent{"Mon équité", "62.3%", Rgba{144, 238, 144, 255}}));
+    EXPECT_EQ(tiles[1], (StatTileContent{"Seuil pot odds", "23.1%", Rgba{255, 255, 224, 255}}));
+    EXPECT_EQ(tiles[2], (StatTileContent{"EV fold", "+0.0", kMuted}));
     EXPECT_EQ(tiles[3].colour, (Rgba{144, 238, 144, 255}));
-    EXPECT_EQ(tiles[4], (StatTileSpec{"EV raise (pot)", "-4.0", Rgba{255, 128, 128, 255}}));
-    EXPECT_EQ(tiles[5], (StatTileSpec{"Pot", "100", Rgba{34, 211, 187, 255}}));
+    EXPECT_EQ(tiles[4], (StatTileContent{"EV raise (pot)", "-4.0", Rgba{255, 128, 128, 255}}));
+    EXPECT_EQ(tiles[5], (StatTileContent{"Pot", "100", Rgba{34, 211, 187, 255}}));
     EXPECT_EQ(recommended_action_text(AssistantVerdict::Call), "▶ CALL");
     EXPECT_EQ(verdict_colour(AssistantVerdict::Fold), (Rgba{180, 70, 70, 255}));
     EXPECT_EQ(verdict_colour(AssistantVerdict::Raise), (Rgba{60, 170, 80, 255}));

@@ -90,15 +90,15 @@ TEST(SpotBar, PaletteButtonsOpenTheBuilderReplacingAnOpenOne) {
 
 TEST(CardPicker, CountLines) {
     SpotSettings spot = default_spot_settings();
-    const PickerSpec river = picker_spec(PickerTarget::BoardText, spot);
+    const PickerSetup river = picker_setup(PickerTarget::BoardText, spot);
     EXPECT_EQ(picker_count_line(river, 5), "Choisis 5 cartes — 5 sélectionnées actuellement");
     EXPECT_EQ(picker_count_line(river, 1), "Choisis 5 cartes — 1 sélectionnée actuellement");
     EXPECT_TRUE(picker_count_accepted(river, 5));
     EXPECT_FALSE(picker_count_accepted(river, 4));
-    const PickerSpec hand = picker_spec(PickerTarget::MyHand, spot);
+    const PickerSetup hand = picker_setup(PickerTarget::MyHand, spot);
     EXPECT_EQ(picker_count_line(hand, 0), "Choisis 2 cartes (ta main) — 0 sélectionnée actuellement");
     spot.mode = Mode::Assistant;
-    const PickerSpec flexible = picker_spec(PickerTarget::BoardText, spot);
+    const PickerSetup flexible = picker_setup(PickerTarget::BoardText, spot);
     EXPECT_EQ(picker_count_line(flexible, 2),
               "Choisis 3, 4 ou 5 cartes (flop / turn / river) — 2 sélectionnées actuellement");
     EXPECT_TRUE(picker_count_accepted(flexible, 0));  // an empty Assistant board
@@ -107,15 +107,15 @@ TEST(CardPicker, CountLines) {
 
 TEST(CardPicker, CurrentCardsLine) {
     SpotSettings spot = default_spot_settings();
-    const PickerSpec board = picker_spec(PickerTarget::BoardText, spot);
+    const PickerSetup board = picker_setup(PickerTarget::BoardText, spot);
     EXPECT_EQ(picker_current_line(board, cards("AhKsQd")), "Board : Ah Ks Qd");
     EXPECT_EQ(picker_current_line(board, {}), "Board : —");
-    EXPECT_EQ(picker_current_line(picker_spec(PickerTarget::ExactHandOop, spot), cards("AhKh")), "Ma main : Ah Kh");
+    EXPECT_EQ(picker_current_line(picker_setup(PickerTarget::ExactHandOop, spot), cards("AhKh")), "Ma main : Ah Kh");
 }
 
 TEST(CardPicker, TakenCardsAreGreyedAndNeverToggle) {
     SpotSettings spot = default_spot_settings();  // board AhKsQd2c7h
-    const PickerSpec hand = picker_spec(PickerTarget::MyHand, spot);
+    const PickerSetup hand = picker_setup(PickerTarget::MyHand, spot);
     std::vector<Card> sel;
     const PickerCellState ah = picker_cell_state(hand, sel, card("Ah"));
     EXPECT_TRUE(ah.taken);
@@ -133,13 +133,13 @@ TEST(CardPicker, TakenCardsAreGreyedAndNeverToggle) {
 
     spot.mode = Mode::Assistant;
     spot.my_hand = "9s9d";
-    const PickerSpec board = picker_spec(PickerTarget::BoardText, spot);
+    const PickerSetup board = picker_setup(PickerTarget::BoardText, spot);
     EXPECT_EQ(picker_cell_tooltip(board, card("9s"), false), "9♠ — déjà dans ta main");
 }
 
 TEST(CardPicker, ClicksAddUpToTheMaximumAndRemoveKeepingOrder) {
     SpotSettings spot = default_spot_settings();
-    const PickerSpec board = picker_spec(PickerTarget::BoardText, spot);
+    const PickerSetup board = picker_setup(PickerTarget::BoardText, spot);
     std::vector<Card> sel = cards("AhKsQd2c7h");
     EXPECT_FALSE(picker_click(board, sel, card("9s")));  // full
     EXPECT_FALSE(picker_cell_state(board, sel, card("9s")).addable);

@@ -62,11 +62,11 @@ TEST_F(WindowResultsTest, PickerWritesTheCardsIntoItsField) {
     }
 }
 
-TEST_F(WindowResultsTest, PickerSpecFollowsTheTargetAndTheMode) {
+TEST_F(WindowResultsTest, PickerSetupFollowsTheTargetAndTheMode) {
     SpotSettings s = default_spot_settings();
     set_mode(s, Mode::Assistant);
     s.my_hand = "AhKh";
-    const PickerSpec board = picker_spec(PickerTarget::BoardText, s);
+    const PickerSetup board = picker_setup(PickerTarget::BoardText, s);
     EXPECT_EQ(board.title, "🃏  Sélection des cartes du board");
     EXPECT_TRUE(board.flexible);
     EXPECT_EQ(board.max_count, 5u);
@@ -76,11 +76,11 @@ TEST_F(WindowResultsTest, PickerSpecFollowsTheTargetAndTheMode) {
 
     set_mode(s, Mode::TurnRivers);
     s.board = "AhKsQd2c";
-    const PickerSpec turn = picker_spec(PickerTarget::BoardText, s);
+    const PickerSetup turn = picker_setup(PickerTarget::BoardText, s);
     EXPECT_FALSE(turn.flexible);
     EXPECT_EQ(turn.count, 4u);
     EXPECT_EQ(turn.taken, 0u);
-    const PickerSpec hand = picker_spec(PickerTarget::ExactHandOop, s);
+    const PickerSetup hand = picker_setup(PickerTarget::ExactHandOop, s);
     EXPECT_EQ(hand.title, "🃏  Ta main exacte (OOP)");
     EXPECT_EQ(hand.field_label, "Ma main");
     EXPECT_EQ(hand.taken_label, "au board");

@@ -159,7 +159,7 @@ TEST(CardPickerBody, DrawnWithoutASelectionIsAFault) {
         const FaultHook previous = install_fault_hook({});
         try {
             PickerReport report;
-            show_card_picker_window(app, picker_spec(PickerTarget::BoardText, app.spot), report);
+            show_card_picker_window(app, picker_setup(PickerTarget::BoardText, app.spot), report);
         } catch (const Fault& f) {
             message = f.message;
         }
