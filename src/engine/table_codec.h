@@ -96,6 +96,27 @@ bool any_positive(const T* __restrict x, std::size_t n) {
     return any != 0;
 }
 
+// Linear averaging: iteration t adds reach x t to the strategy sums (reach
+// alone without CFR+).
+template <class T>
+[[gnu::always_inline]] inline void sum_weights(const T* __restrict reach, std::size_t n, T t, bool plus,
+                                               T* __restrict weight) {
+    for (std::size_t i = 0; i < n; ++i) weight[i] = plus ? reach[i] * t : reach[i];
+}
+
+// sums += weight x sigma over a node's A rows of n; a node the player never
+// gets to this iteration keeps its sums as they are (adding 0 changes nothing).
+template <class T>
+[[gnu::always_inline]] inline void add_weighted_rows(T* sums, std::size_t n, std::size_t A, const T* sigma,
+                                                     const T* __restrict weight) {
+    if (!any_positive(weight, n)) return;
+    for (std::size_t j = 0; j < A; ++j) {
+        T* __restrict sj = sums + j * n;
+        const T* __restrict pj = sigma + j * n;
+        for (std::size_t i = 0; i < n; ++i) sj[i] = sj[i] + weight[i] * pj[i];
+    }
+}
+
 // Asks for the cache lines of entries [begin, end) of a table.
 template <class T>
 void prefetch_entries(const T* table, std::size_t begin, std::size_t end, bool write) {
@@ -167,8 +188,7 @@ struct WideCodec {
     void update(const DecisionTables& dt, std::size_t n, double* const* values, const double* __restrict out,
                 const double* sigma, const double* __restrict reach, double t, bool plus, double* scratch) const {
         double* __restrict weight = scratch;
-        // Linear averaging: iteration t adds reach x t to the sums.
-        for (std::size_t i = 0; i < n; ++i) weight[i] = plus ? reach[i] * t : reach[i];
+        sum_weights(reach, n, t, plus, weight);
         for (std::size_t j = 0; j < dt.action_count; ++j) {
             double* __restrict rj = regrets + dt.offset + j * n;
             const double* __restrict vj = values[j];
@@ -186,20 +206,13 @@ struct WideCodec {
     void add_sums(const DecisionTables& dt, std::size_t n, const double* sigma, const double* __restrict reach,
                   double t, bool plus, double* scratch) const {
         double* __restrict weight = scratch;
-        for (std::size_t i = 0; i < n; ++i) weight[i] = plus ? reach[i] * t : reach[i];
+        sum_weights(reach, n, t, plus, weight);
         add_weighted(dt, n, sigma, weight);
     }
 
-    // sums += weight x sigma, row by row; a node the player never gets to
-    // this iteration keeps its sums as they are (adding 0 changes nothing).
     void add_weighted(const DecisionTables& dt, std::size_t n, const double* sigma,
                       const double* __restrict weight) const {
-        if (!any_positive(weight, n)) return;
-        for (std::size_t j = 0; j < dt.action_count; ++j) {
-            double* __restrict sj = sums + dt.offset + j * n;
-            const double* __restrict pj = sigma + j * n;
-            for (std::size_t i = 0; i < n; ++i) sj[i] = sj[i] + weight[i] * pj[i];
-        }
+        add_weighted_rows(sums + dt.offset, n, dt.action_count, sigma, weight);
     }
 };
 
@@ -254,7 +267,7 @@ struct NarrowCodec {
     void update(const DecisionTables& dt, std::size_t n, float* const* values, const float* __restrict out,
                 const float* sigma, const float* __restrict reach, float t, bool plus, float* scratch) const {
         float* __restrict weight = scratch;
-        for (std::size_t i = 0; i < n; ++i) weight[i] = plus ? reach[i] * t : reach[i];
+        sum_weights(reach, n, t, plus, weight);
         for (std::size_t j = 0; j < dt.action_count; ++j) {
             float* __restrict rj = regrets + dt.offset + j * n;
             const float* __restrict vj = values[j];
@@ -270,18 +283,13 @@ struct NarrowCodec {
     void add_sums(const DecisionTables& dt, std::size_t n, const float* sigma, const float* __restrict reach, float t,
                   bool plus, float* scratch) const {
         float* __restrict weight = scratch;
-        for (std::size_t i = 0; i < n; ++i) weight[i] = plus ? reach[i] * t : reach[i];
+        sum_weights(reach, n, t, plus, weight);
         add_weighted(dt, n, sigma, weight);
     }
 
     void add_weighted(const DecisionTables& dt, std::size_t n, const float* sigma,
                       const float* __restrict weight) const {
-        if (!any_positive(weight, n)) return;
-        for (std::size_t j = 0; j < dt.action_count; ++j) {
-            float* __restrict sj = sums + dt.offset + j * n;
-            const float* __restrict pj = sigma + j * n;
-            for (std::size_t i = 0; i < n; ++i) sj[i] = sj[i] + weight[i] * pj[i];
-        }
+        add_weighted_rows(sums + dt.offset, n, dt.action_count, sigma, weight);
     }
 };
 
@@ -332,7 +340,7 @@ struct CompactCodec {
                 const float* sigma, const float* __restrict reach, float t, bool plus, float* scratch) const {
         float* __restrict weight = scratch;
         float* __restrict run = scratch + ((n + 15) / 16 * 16);
-        for (std::size_t i = 0; i < n; ++i) weight[i] = plus ? reach[i] * t : reach[i];
+        sum_weights(reach, n, t, plus, weight);
         for (std::size_t j = 0; j < dt.action_count; ++j) {
             const std::size_t at = dt.offset + j * n;
             std::uint16_t* __restrict rj = regrets + at;
@@ -351,7 +359,7 @@ struct CompactCodec {
                   bool plus, float* scratch) const {
         float* __restrict weight = scratch;
         float* __restrict run = scratch + ((n + 15) / 16 * 16);
-        for (std::size_t i = 0; i < n; ++i) weight[i] = plus ? reach[i] * t : reach[i];
+        sum_weights(reach, n, t, plus, weight);
         add_sums_with(dt, n, sigma, weight, run);
     }
 
