@@ -19,7 +19,7 @@
 #include "app/analysis.h"
 #include "app/crash_log.h"
 #include "app/folders.h"
-#include "scratch.h"
+#include "../support/scratch.h"
 
 namespace kestavo {
 namespace {

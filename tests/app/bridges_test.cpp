@@ -10,7 +10,7 @@
 #include "engine/cfr.h"
 #include "engine/runouts.h"
 #include "engine/suits.h"
-#include "scratch.h"
+#include "../support/scratch.h"
 
 namespace kestavo {
 namespace {

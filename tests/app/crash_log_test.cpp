@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/folders.h"
-#include "scratch.h"
+#include "../support/scratch.h"
 
 namespace kestavo {
 namespace {

@@ -29,7 +29,7 @@
 #include "core/number.h"
 #include "core/rng.h"
 #include "save_loop.h"
-#include "scratch.h"
+#include "../support/scratch.h"
 
 extern char** environ;
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scratch.h"
+#include "../support/scratch.h"
 
 namespace kestavo {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/results_fixture.h"
-#include "scratch.h"
+#include "../support/scratch.h"
 #include "app/text_file.h"
 
 namespace kestavo {

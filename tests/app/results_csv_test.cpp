@@ -6,7 +6,7 @@
 
 #include "../support/results_fixture.h"
 #include "app/text_file.h"
-#include "scratch.h"
+#include "../support/scratch.h"
 
 namespace kestavo {
 namespace {

@@ -6,7 +6,7 @@
 #include "app/builtin_scenarios.h"
 #include "app/folders.h"
 #include "app/window_results.h"
-#include "scratch.h"
+#include "../support/scratch.h"
 
 namespace kestavo {
 namespace {

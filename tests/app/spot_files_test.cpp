@@ -14,7 +14,7 @@
 #include "app/analysis_job.h"
 #include "app/text_file.h"
 #include "core/file.h"
-#include "scratch.h"
+#include "../support/scratch.h"
 
 namespace kestavo {
 namespace {

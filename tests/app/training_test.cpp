@@ -25,7 +25,7 @@
 #include "engine/cfr.h"
 #include "engine/suits.h"
 #include "engine/tree.h"
-#include "scratch.h"
+#include "../support/scratch.h"
 
 namespace kestavo {
 namespace {

@@ -8,7 +8,7 @@
 #include "app/analysis.h"
 #include "app/startup.h"
 #include "core/channel.h"
-#include "scratch.h"
+#include "../support/scratch.h"
 
 namespace kestavo {
 namespace {

@@ -13,29 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/scratch.h"
+
 namespace kestavo {
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestavo-file-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-void put(const std::filesystem::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 // Sets a file's modification time `age` in the past (the link itself for a link).
 void age_file(const std::filesystem::path& p, std::chrono::seconds age) {
@@ -54,7 +35,7 @@ std::set<std::string> names_in(const std::filesystem::path& dir) {
 
 TEST(ReplacingTemporaries, TheNamesTheWriterCreatesAreRecognised) {
     // Every name the writer creates in the folder, seen as it happens.
-    TempDir dir;
+    ScratchDir dir;
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
@@ -113,7 +94,7 @@ TEST(ReplacingTemporaries, OnlyTheWritersExactShapeIsRecognised) {
 
 TEST(ReplacingTemporaries, OnlyOldTemporariesAreRemoved) {
     using namespace std::chrono_literals;
-    TempDir dir;
+    ScratchDir dir;
     const auto& d = dir.path();
     const std::string old_temp = replacing_temporary_name("a.spot", 10, 0);
     const std::string old_temp2 = replacing_temporary_name("0123456789abcdef.tvlcache", 11, 3);
@@ -150,7 +131,7 @@ TEST(ReplacingTemporaries, OnlyOldTemporariesAreRemoved) {
 
 TEST(ReplacingTemporaries, ARelativeTargetIsWrittenInTheWorkingFolder) {
     // No folder part: the working folder is the one written and synced.
-    TempDir dir;
+    ScratchDir dir;
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     const auto written = write_file_replacing("plain.txt", "abc");

@@ -13,6 +13,7 @@
 
 #include "core/checksum.h"
 #include "core/pool.h"
+#include "../support/scratch.h"
 
 namespace kestavo {
 namespace {
@@ -21,29 +22,6 @@ Board board(std::string_view t) { return *parse_board(t); }
 Card card(std::string_view t) { return *parse_card(t); }
 RangeWeights range(std::string_view t) { return *parse_range(t); }
 ComboIndex combo(std::string_view t) { return combo_index(*parse_hand(t)); }
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestavo-cache-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-void put(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::string slurp(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -127,7 +105,7 @@ FlopResult sample_flop() {
 TEST(SolveCache, FileNameAndOpening) {
     EXPECT_EQ(cache_file_name(0x1a2bULL), "0000000000001a2b.tvlcache");
     EXPECT_EQ(cache_file_name(0xffffffffffffffffULL), "ffffffffffffffff.tvlcache");
-    TempDir dir;
+    ScratchDir dir;
     const auto cache = open_solve_cache(dir.path() / "a" / "cache");
     ASSERT_TRUE(cache);
     EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "a" / "cache"));
@@ -137,7 +115,7 @@ TEST(SolveCache, FileNameAndOpening) {
 }
 
 TEST(SolveCache, AResultSavedLoadsBackEqualAndEachLoadCountsOnce) {
-    TempDir dir;
+    ScratchDir dir;
     SolveCache cache(dir.path());
     const TurnRiversResult turn = sample_turn();
     const FlopResult flop = sample_flop();
@@ -236,7 +214,7 @@ TEST(SolveCache, EveryUnusableFileIsOneReadError) {
              b.replace(second, 6, b.substr(32, 6));
          }), CacheReadError::Corrupt},
     };
-    TempDir dir;
+    ScratchDir dir;
     SolveCache cache(dir.path());
     std::uint64_t errors = 0;
     for (const Case& c : cases) {
@@ -264,7 +242,7 @@ TEST(SolveCache, EveryUnusableFileIsOneReadError) {
 }
 
 TEST(SolveCache, AFileOfTheFirstVersionIsAMissAndIsReplaced) {
-    TempDir dir;
+    ScratchDir dir;
     SolveCache cache(dir.path());
     const TurnRiversResult turn = sample_turn();
     std::string v1 = encode_cache_file(turn);
@@ -282,7 +260,7 @@ TEST(SolveCache, AFileOfTheFirstVersionIsAMissAndIsReplaced) {
 }
 
 TEST(SolveCache, ReaderDetails) {
-    TempDir dir;
+    ScratchDir dir;
     const auto path = dir.path() / "f.tvlcache";
     put(path, "TVLD");
     EXPECT_EQ(read_cache_file(path).error(), (CacheReadError{CacheReadError::BadMagic, 0x444c5654, {}}));
@@ -314,7 +292,7 @@ TEST(SolveCache, ReaderDetails) {
 }
 
 TEST(SolveCache, SavesReplaceWholeFilesAndFailuresCountNothing) {
-    TempDir dir;
+    ScratchDir dir;
     SolveCache gone(dir.path() / "missing");
     save_turn_rivers_result(gone, 1, sample_turn());
     EXPECT_EQ(counters(gone), (Counters{0, 0, 0, 0}));
@@ -582,7 +560,7 @@ TEST(SolveCacheDamage, FilesLargerThanTheReadBufferAreCheckedWhole) {
     ASSERT_TRUE(turn.has_value());
     const std::string bytes = encode_cache_file(*turn);
     ASSERT_GT(bytes.size(), 8192u + 4096u);
-    TempDir dir;
+    ScratchDir dir;
     SolveCache cache(dir.path());
     save_turn_rivers_result(cache, 9, *turn);
     const auto loaded = load_turn_rivers_result(cache, 9, turn->board);

@@ -16,7 +16,7 @@ namespace kestavo {
 class ScratchDir {
 public:
     ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestavo-app-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestavo-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
         path_ = pattern;
     }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../app/scratch.h"
+#include "../support/scratch.h"
 #include "app/matrix_image.h"
 #include "png_read.h"
 #include "results_fixture.h"

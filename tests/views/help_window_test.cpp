@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include "../app/scratch.h"
+#include "../support/scratch.h"
 #include "app/help_sections.h"
 #include "harness.h"
 #include "ui/theme.h"

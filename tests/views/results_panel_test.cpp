@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <set>
 
-#include "../app/scratch.h"
+#include "../support/scratch.h"
 #include "app/matrix_cells.h"
 #include "app/results_csv.h"
 #include "app/text_file.h"

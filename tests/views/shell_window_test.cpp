@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "real_app.h"
+#include "scratch.h"
 #include "views/main_window.h"
 
 namespace kestavo::testing {
@@ -81,9 +82,8 @@ bool has_thread_named(int pid, std::string_view name) {
 }
 
 TEST(RealWindowShell, ClosingDuringAFlopSolveExitsCleanly) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestavo-close-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path home = pattern;
+    const ScratchDir scratch;
+    const std::filesystem::path home = scratch.path();
     ChildProgram program(std::filesystem::path(KESTAVO_BINARY_DIR) / "kestavo", home);
     ASSERT_TRUE(program.wait_for_window());
     program.move_pointer_over_window();
@@ -120,7 +120,6 @@ TEST(RealWindowShell, ClosingDuringAFlopSolveExitsCleanly) {
     ASSERT_TRUE(code.has_value()) << "still running 20 s after closing";
     EXPECT_EQ(*code, 0);
     EXPECT_FALSE(std::filesystem::exists(home / "torvanel" / "crash.log"));
-    std::filesystem::remove_all(home);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "app/range_builder.h"
 #include "app/spot_bar.h"
 #include "harness.h"
+#include "scratch.h"
 #include "ui/emoji.h"
 #include "core/fault.h"
 #include "views/card_picker.h"
@@ -409,38 +410,26 @@ struct Answers {
     }
 };
 
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kestavo-views-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 TEST_F(SettingsWindow, SaveAndLoadThroughTheFileRow) {
-    TempFolder dir;
+    ScratchDir dir;
     Answers user;
     user.install();
     close_section("🎯  Paramètres du spot");
     close_section("🃏  Ranges pré-définies (6-max)");
 
-    user.save = dir.path / "essai";
+    user.save = dir.path() / "essai";
     app.spot.mode = Mode::Preflop;
     app.spot.board.clear();
     ASSERT_TRUE(ui.click("💾  Sauver"));
     frames(1);
-    const std::string saved = "✅ Sauvé : " + (dir.path / "essai.spot").string();
+    const std::string saved = "✅ Sauvé : " + (dir.path() / "essai.spot").string();
     EXPECT_EQ(app.status_line.text, saved);
     EXPECT_TRUE(ui.find_text("✅ Sauvé :"));
 
     {
-        std::ofstream(dir.path / "bad.spot") << "# torvanel spot v1\nmode = omaha\n";
+        std::ofstream(dir.path() / "bad.spot") << "# torvanel spot v1\nmode = omaha\n";
     }
-    user.open = dir.path / "bad.spot";
+    user.open = dir.path() / "bad.spot";
     ASSERT_TRUE(ui.click("📂  Charger"));
     frames(1);
     EXPECT_TRUE(ui.find_text("❌ Format invalide : Mode inconnu : omaha"));
@@ -448,7 +437,7 @@ TEST_F(SettingsWindow, SaveAndLoadThroughTheFileRow) {
 
     app.spot.seats[0].stack = "1";
     app.spot.opponent2_range = "JJ";
-    user.open = dir.path / "essai.spot";
+    user.open = dir.path() / "essai.spot";
     ASSERT_TRUE(ui.click("📂  Charger"));
     frames(1);
     EXPECT_EQ(app.spot.seats[0].stack, "10000");

@@ -1,4 +1,5 @@
 #include "harness.h"
+#include "scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -151,23 +152,8 @@ TEST(SequenceWindow, RowsSummaryAndButtons) {
 
 // A home of its own for the personal scenarios.
 struct ScratchHome {
-    std::filesystem::path dir;
-    std::optional<std::string> old_home, old_profile;
-    ScratchHome() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestavo-views-XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
-        if (const char* h = std::getenv("HOME")) old_home = h;
-        if (const char* p = std::getenv("USERPROFILE")) old_profile = p;
-        ::unsetenv("USERPROFILE");
-        ::setenv("HOME", dir.c_str(), 1);
-    }
-    ~ScratchHome() {
-        if (old_home) ::setenv("HOME", old_home->c_str(), 1);
-        else ::unsetenv("HOME");
-        if (old_profile) ::setenv("USERPROFILE", old_profile->c_str(), 1);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    ScratchDir scratch;
+    HomeGuard guard{scratch.path()};
 };
 
 TEST(ScenarioLibrary, SaveListDeleteAndLoad) {
