@@ -1,5 +1,6 @@
-// parse_spot_file gives a record or its one error; the record, written and
-// read again, is the same record, and writing it again gives the same text.
+// parse_spot_file gives a record or one of its two errors; the record,
+// written and read again, is the same record, and writing it again gives the
+// same text.
 #include <cmath>
 #include <string>
 
@@ -36,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text = fuzz::as_text(data, size);
     const auto got = parse_spot_file(text);
     if (!got) {
-        FUZZ_CHECK(got.error().starts_with("Mode inconnu : "), "the one error is an unknown mode");
+        FUZZ_CHECK(got.error().starts_with("Mode inconnu : ") || got.error() == kNoSpotKeyError,
+                   "the errors are an unknown mode and no key at all");
         return 0;
     }
     for (const std::string* v : {&got->board, &got->oop, &got->ip, &got->pot, &got->sizing, &got->my_hand,

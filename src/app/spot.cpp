@@ -159,6 +159,7 @@ std::string format_spot_file(const SpotSettings& s) {
 
 std::expected<SpotSettings, std::string> parse_spot_file(std::string_view text) {
     SpotSettings s = default_spot_settings();
+    bool any_key = false;
     for (std::string_view raw : split(text, U'\n')) {
         const std::string_view line = trim(raw);
         if (line.empty() || line.starts_with('#')) continue;
@@ -167,6 +168,7 @@ std::expected<SpotSettings, std::string> parse_spot_file(std::string_view text) 
         const std::string_view key = trim(line.substr(0, eq));
         const std::string_view value = trim(line.substr(eq + 1));
 
+        bool known = true;
         if (key == "board") s.board = single_line(value);
         else if (key == "oop") s.oop = single_line(value);
         else if (key == "ip") s.ip = single_line(value);
@@ -178,15 +180,15 @@ std::expected<SpotSettings, std::string> parse_spot_file(std::string_view text) 
         else if (key == "tournament_starting_stack") s.tournament_starting_stack = single_line(value);
         else if (key == "tournament_blind_level") s.tournament_blind_level = single_line(value);
         else if (key == "mode") {
-            bool known = false;
+            bool found = false;
             for (Mode m : kModes) {
                 if (value == mode_file_value(m)) {
                     s.mode = m;
-                    known = true;
+                    found = true;
                     break;
                 }
             }
-            if (!known) return std::unexpected(fmt::format("Mode inconnu : {}", value));
+            if (!found) return std::unexpected(fmt::format("Mode inconnu : {}", value));
         } else if (key == "pot_type") {
             s.pot_type = value == "srp"    ? PotType::Srp
                          : value == "3bet" ? PotType::ThreeBetPot
@@ -205,7 +207,12 @@ std::expected<SpotSettings, std::string> parse_spot_file(std::string_view text) 
         else if (key == "exp_ip_overcall_v") s.exp_ip_overcall.value = parse_leak_value(value, kIpOvercallDefault);
         else if (key == "exp_oop_overfold_v") s.exp_oop_overfold.value = parse_leak_value(value, kOopOverfoldDefault);
         else if (key == "exp_oop_donkbet_v") s.exp_oop_donkbet.value = parse_leak_value(value, kOopDonkbetDefault);
+        else known = false;
+        any_key = any_key || known;
     }
+    // Any other text would otherwise read as the default spot: loading it
+    // would silently replace the user's spot and solve the defaults.
+    if (!any_key) return std::unexpected(std::string(kNoSpotKeyError));
     return s;
 }
 

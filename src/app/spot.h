@@ -153,10 +153,14 @@ inline constexpr std::string_view kSpotFileHeader = "# torvanel spot v1";
 // written as a space, so a stored value can never spill into a second line.
 std::string format_spot_file(const SpotSettings& settings);
 
+inline constexpr std::string_view kNoSpotKeyError = "Aucune clé de spot trouvée (mode, board, oop…)";
+
 // Starts from the defaults and applies every known key; comments, blank lines,
 // unknown keys, bad numbers and unknown enumeration values are tolerated. A
 // carriage return inside a text value reads as a space, as it is written. The
-// one error is a mode value outside the table: "Mode inconnu : {}".
+// errors: a mode value outside the table, "Mode inconnu : {}", and a text
+// holding none of the keys (empty, a header alone or some other file),
+// kNoSpotKeyError.
 std::expected<SpotSettings, std::string> parse_spot_file(std::string_view text);
 
 }  // namespace kestavo

@@ -222,6 +222,46 @@ TEST(SpotFiles, AnUnknownModeKeepsTheSpot) {
     EXPECT_EQ(app.spot, before);
 }
 
+// A text without a single spot key is some other file: loading it must not
+// quietly put the default spot in place of the user's and solve it.
+TEST(SpotFiles, ATextWithoutASpotKeyKeepsTheSpot) {
+    ScratchDir dir;
+    const std::string_view texts[] = {
+        "",
+        "# torvanel spot v1\n",
+        "Liste de courses\npain, lait\n",
+        "# torvanel — export CSV\nclass,bet\nAA,0.5\n",
+        "Mode = river\nBoard = AhKsQd\nnom = valeur\n",  // keys are compared with their letter case
+    };
+    for (std::string_view text : texts) {
+        put(dir.path() / "autre.spot", std::string(text));
+        AppState app;
+        app.spot.mode = Mode::Assistant;
+        app.spot.pot = "321";
+        const SpotSettings before = app.spot;
+        ScriptedDialogs user;
+        user.open_answer = dir.path() / "autre.spot";
+        load_spot_file(app, user.dialogs());
+        EXPECT_EQ(app.status_line.text, "❌ Format invalide : Aucune clé de spot trouvée (mode, board, oop…)") << text;
+        EXPECT_EQ(app.status_line.colour, kStatusErrorColour);
+        EXPECT_EQ(app.spot, before) << text;
+        EXPECT_FALSE(app.analysis_busy);
+    }
+
+    // One known key is a spot file: the keys it lacks take their defaults.
+    put(dir.path() / "court.spot", "note = essai\npot = 250\n");
+    AppState app;
+    app.spot.mode = Mode::Preflop;
+    ScriptedDialogs user;
+    user.open_answer = dir.path() / "court.spot";
+    load_spot_file(app, user.dialogs());
+    SpotSettings expected = default_spot_settings();
+    expected.pot = "250";
+    EXPECT_EQ(app.spot, expected);
+    EXPECT_TRUE(app.analysis_busy);
+    wait_for_result(app);
+}
+
 TEST(SpotFiles, APreflopFileReplacesTheSpotWithoutAnalysis) {
     ScratchDir dir;
     SpotSettings saved = default_spot_settings();

@@ -243,8 +243,12 @@ TEST(SpotFile, TheReaderToleratesHandWrittenFiles) {
 }
 
 TEST(SpotFile, SmallCasesOfTheReader) {
-    EXPECT_EQ(*parse_spot_file(""), default_spot_settings());
-    EXPECT_EQ(*parse_spot_file("# torvanel spot v1\n"), default_spot_settings());
+    // Not one key: some other text, not a spot file. One key is enough.
+    for (std::string_view none : {"", "# torvanel spot v1\n", "# torvanel spot v1\nclé = valeur\nPot = 100\n"}) {
+        EXPECT_EQ(parse_spot_file(none), std::unexpected(std::string(kNoSpotKeyError))) << none;
+    }
+    EXPECT_EQ(*parse_spot_file("# torvanel spot v1\npot = 100\n"), default_spot_settings());
+    EXPECT_EQ(parse_spot_file("to_call =")->to_call, "");
     EXPECT_EQ(parse_spot_file("mode = preflop\n\n")->mode, Mode::Preflop);
     EXPECT_EQ(parse_spot_file("tournament_type = sng")->tournament_type, TournamentType::Sng);
     EXPECT_EQ(parse_spot_file("pot_type = custom")->pot_type, PotType::CustomPot);
