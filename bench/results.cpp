@@ -88,9 +88,12 @@ std::filesystem::path scratch_folder() {
 void BM_WholeExport(benchmark::State& state) {
     AppState app = exploit_result();
     const auto dir = scratch_folder();
-    const ChooseExportPath chooser = [&] { return std::optional(dir / "mon_spot.png"); };
+    // Every round after the first replaces the files of the one before.
+    FileDialogs dialogs;
+    dialogs.choose_save_path = [&](const FileChoice&) { return std::optional(dir / "mon_spot.png"); };
+    dialogs.confirm_replace = [](std::span<const std::filesystem::path>) { return true; };
     for (auto _ : state) {
-        export_results(app, chooser, render_matrix_png);
+        export_results(app, dialogs, render_matrix_png);
         if (!app.status_line.text || !app.status_line.text->starts_with("📷")) state.SkipWithError("export failed");
     }
     std::filesystem::remove_all(dir);

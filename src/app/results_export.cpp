@@ -31,14 +31,25 @@ ExportTargets export_targets(const std::filesystem::path& chosen) {
     return t;
 }
 
-void export_results(AppState& app, const ChooseExportPath& choose, const WriteMatrixImage& write_image) {
+FileChoice export_choice() {
+    return FileChoice{std::string(kExportDialogTitle),
+                      std::string(kExportFilterName),
+                      {std::string(kExportFilterExtension)},
+                      std::string(kExportDefaultName),
+                      false};
+}
+
+void export_results(AppState& app, const FileDialogs& dialogs, const WriteMatrixImage& write_image) {
     if (!app.current_result || !app.current_result->has_value()) return;
-    const std::optional<std::filesystem::path> chosen = choose();
+    if (!dialogs.choose_save_path) return;
+    const std::optional<std::filesystem::path> chosen = dialogs.choose_save_path(export_choice());
     if (!chosen) return;
-    // The dialog blocked the frame: the result is read again after it.
+    const ExportTargets t = export_targets(*chosen);
+    const std::filesystem::path targets[] = {t.oop_png, t.ip_png, t.csv};
+    if (!may_replace(dialogs, targets)) return;
+    // The dialogs blocked the frame: the result is read again after them.
     if (!app.current_result || !app.current_result->has_value()) return;
     const AnalysisReport& report = **app.current_result;
-    const ExportTargets t = export_targets(*chosen);
     const bool ip_facing = is_facing_bet(app.spot.ip_view_node);
 
     std::expected<void, std::string> written = write_image(t.oop_png, report.baseline, false, ip_facing, report.pot);

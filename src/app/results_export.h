@@ -1,8 +1,8 @@
 // The export of a solver result: one save dialog gives a base name and a
 // folder, then the OOP heat map, the IP heat map and the CSV table are
 // written there in that order, stopping at the first failure, and the status
-// line says what happened. The dialog and the image writer are handed in, so
-// the same flow runs with the native dialog and with a test's answer.
+// line says what happened. The dialogs and the image writer are handed in, so
+// the same flow runs with the native dialogs and with a test's answers.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "app/app_state.h"
+#include "app/file_dialogs.h"
 
 namespace kestavo {
 
@@ -23,8 +24,6 @@ inline constexpr std::string_view kExportFilterName = "PNG/CSV";
 inline constexpr std::string_view kExportFilterExtension = "png";
 inline constexpr std::string_view kExportDefaultName = "mon_spot.png";
 
-// The chosen file, or none when the user cancelled.
-using ChooseExportPath = std::function<std::optional<std::filesystem::path>()>;
 // Writes one player's heat map to a file; the error is the writer's text.
 using WriteMatrixImage = std::function<std::expected<void, std::string>(
     const std::filesystem::path& path, const StrategyMatrices& m, bool is_ip, bool ip_facing_bet, std::uint32_t pot)>;
@@ -36,11 +35,17 @@ struct ExportTargets {
 };
 ExportTargets export_targets(const std::filesystem::path& chosen);
 
+// The save dialog of the export. The name chosen in it is never written
+// itself, so the dialog does not ask about replacing it.
+FileChoice export_choice();
+
 // Asks for a file, then writes "{}_oop.png", "{}_ip.png" and "{}.csv" of
-// the current result's equilibrium. "📷 Exporté : a / b / c" once all three
-// are in place, or "❌ Export impossible : {}" with the first writer's error
-// (files written before it stay). Nothing happens without a solver result or
-// when the dialog is cancelled.
-void export_results(AppState& app, const ChooseExportPath& choose, const WriteMatrixImage& write_image);
+// the current result's equilibrium. When any of the three is already there,
+// one question names those first; declined, nothing is written and the status
+// stays. "📷 Exporté : a / b / c" once all three are in place, or "❌ Export
+// impossible : {}" with the first writer's error (files written before it
+// stay). Nothing happens without a solver result or when the dialog is
+// cancelled.
+void export_results(AppState& app, const FileDialogs& dialogs, const WriteMatrixImage& write_image);
 
 }  // namespace kestavo

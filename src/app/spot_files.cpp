@@ -2,8 +2,6 @@
 
 #include "app/folders.h"
 
-#include <system_error>
-
 #include <fmt/format.h>
 
 #include "app/analysis.h"
@@ -18,13 +16,6 @@ namespace {
 void set_status(AppState& app, std::string text, Rgba colour) {
     app.status_line.text = std::move(text);
     app.status_line.colour = colour;
-}
-
-// Anything at that name, a dangling link included.
-bool name_taken(const std::filesystem::path& p) {
-    std::error_code ec;
-    const auto st = std::filesystem::symlink_status(p, ec);
-    return !ec && st.type() != std::filesystem::file_type::not_found;
 }
 
 }  // namespace
@@ -47,9 +38,7 @@ void save_spot_file(AppState& app, const FileDialogs& dialogs) {
     const std::filesystem::path path = with_spot_extension(*chosen);
     // The dialog asked about the name as typed; the extension made it another
     // file, which may exist too.
-    if (path != *chosen && name_taken(path)) {
-        if (!dialogs.confirm_replace || !dialogs.confirm_replace(path)) return;
-    }
+    if (path != *chosen && !may_replace(dialogs, std::span(&path, 1))) return;
     if (auto written = write_file_replacing(path, format_spot_file(app.spot)); !written) {
         set_status(app, fmt::format("❌ Erreur écriture : {}", written.error()), kStatusErrorColour);
         return;

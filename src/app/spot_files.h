@@ -4,31 +4,11 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
-#include <optional>
-#include <string>
-#include <vector>
 
 #include "app/app_state.h"
+#include "app/file_dialogs.h"
 
 namespace kestavo {
-
-// What a file dialog is asked to show.
-struct FileChoice {
-    std::string title;
-    std::string filter_name;              // "Spot torvanel"
-    std::vector<std::string> extensions;  // "spot"
-    std::string default_name;             // save only: "spot.spot"
-};
-
-// The dialogs a flow may open; each blocks until the user answers. A missing
-// function counts as a dialog the user cancelled.
-struct FileDialogs {
-    std::function<std::optional<std::filesystem::path>(const FileChoice&)> choose_save_path;
-    std::function<std::optional<std::filesystem::path>(const FileChoice&)> choose_open_path;
-    // The file exists: replace it?
-    std::function<bool(const std::filesystem::path&)> confirm_replace;
-};
 
 FileChoice spot_save_choice();
 FileChoice spot_open_choice();

@@ -95,7 +95,7 @@ std::optional<std::filesystem::path> run_dialog(const DialogPlan& plan) {
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_file_chooser_set_local_only(chooser, TRUE);
     if (plan.save) {
-        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+        gtk_file_chooser_set_do_overwrite_confirmation(chooser, plan.confirm_overwrite ? TRUE : FALSE);
         if (!plan.default_name.empty()) gtk_file_chooser_set_current_name(chooser, plan.default_name.c_str());
     }
     GtkFileFilter* filter = gtk_file_filter_new();
@@ -150,7 +150,7 @@ std::string default_file_name(std::string_view name) {
 
 DialogPlan plan_save_dialog(const SaveDialogRequest& request) {
     return DialogPlan{request.title, request.filter.name, extension_patterns(request.filter.extensions),
-                      default_file_name(request.default_name), true};
+                      default_file_name(request.default_name), true, request.confirm_overwrite};
 }
 
 DialogPlan plan_open_dialog(const OpenDialogRequest& request) {
@@ -165,14 +165,25 @@ std::optional<std::filesystem::path> open_file_dialog(const OpenDialogRequest& r
     return run_dialog(plan_open_dialog(request));
 }
 
-bool confirm_replace_dialog(const std::filesystem::path& path) {
+std::string replace_question(std::span<const std::filesystem::path> paths) {
+    std::string names;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (i > 0) names += i + 1 == paths.size() ? " et " : ", ";
+        names += "« " + paths[i].filename().string() + " »";
+    }
+    return paths.size() == 1 ? "Un fichier nommé " + names + " existe déjà. Le remplacer ?"
+                             : "Des fichiers nommés " + names + " existent déjà. Les remplacer ?";
+}
+
+bool confirm_replace_dialog(std::span<const std::filesystem::path> paths) {
+    if (paths.empty()) return true;
     if (g_open_dialog || !gtk_ready()) return false;
-    const std::string name = path.filename().string();
-    // The name goes in as an argument, never as the format itself.
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-                                               "Un fichier nommé « %s » existe déjà. Le remplacer ?", name.c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), "Remplacer le fichier ?");
-    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", path.parent_path().c_str());
+    const std::string question = replace_question(paths);
+    // The names go in as an argument, never as the format itself.
+    GtkWidget* dialog =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), paths.size() == 1 ? "Remplacer le fichier ?" : "Remplacer les fichiers ?");
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", paths.front().parent_path().c_str());
     gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Annuler", GTK_RESPONSE_CANCEL, "_Remplacer", GTK_RESPONSE_ACCEPT,
                            nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
@@ -181,6 +192,19 @@ bool confirm_replace_dialog(const std::filesystem::path& path) {
     gtk_widget_destroy(dialog);
     pump_gtk();
     return response == GTK_RESPONSE_ACCEPT;
+}
+
+FileDialogs native_file_dialogs() {
+    const auto filter_of = [](const FileChoice& c) { return FileFilter{c.filter_name, c.extensions}; };
+    FileDialogs d;
+    d.choose_save_path = [filter_of](const FileChoice& c) {
+        return save_file_dialog(SaveDialogRequest{c.title, filter_of(c), c.default_name, c.dialog_confirms_replace});
+    };
+    d.choose_open_path = [filter_of](const FileChoice& c) {
+        return open_file_dialog(OpenDialogRequest{c.title, filter_of(c)});
+    };
+    d.confirm_replace = [](std::span<const std::filesystem::path> paths) { return confirm_replace_dialog(paths); };
+    return d;
 }
 
 bool file_dialog_open() { return g_open_dialog != nullptr && gtk_widget_get_mapped(g_open_dialog); }

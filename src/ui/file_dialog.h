@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/file_dialogs.h"
+
 struct GLFWwindow;
 
 namespace kestavo {
@@ -27,6 +29,7 @@ struct SaveDialogRequest {
     std::string title;
     FileFilter filter;
     std::string default_name;  // "spot.spot"
+    bool confirm_overwrite = true;  // ask before the chosen name replaces a file
 };
 
 struct OpenDialogRequest {
@@ -40,7 +43,8 @@ struct DialogPlan {
     std::string filter_name;
     std::vector<std::string> patterns;  // glob patterns, letters in either case
     std::string default_name;           // empty: none
-    bool save = false;                  // a save dialog asks before overwriting
+    bool save = false;
+    bool confirm_overwrite = false;     // save only: ask before the chosen name replaces a file
 };
 
 // "*.spot" matching any letter case ("*.[sS][pP][oO][tT]"). Extensions that
@@ -59,10 +63,20 @@ DialogPlan plan_open_dialog(const OpenDialogRequest& request);
 std::optional<std::filesystem::path> save_file_dialog(const SaveDialogRequest& request);
 std::optional<std::filesystem::path> open_file_dialog(const OpenDialogRequest& request);
 
-// Asks whether to replace the existing file `path` (a name the save dialog
-// did not see: the program completed it). True for "Remplacer"; false when
-// the user declines or no dialog could be shown. UI thread only.
-bool confirm_replace_dialog(const std::filesystem::path& path);
+// The question before replacing existing files, naming each:
+// "Un fichier nommé « a » existe déjà. Le remplacer ?" for one,
+// "Des fichiers nommés « a », « b » et « c » existent déjà. Les remplacer ?"
+// for several.
+std::string replace_question(std::span<const std::filesystem::path> paths);
+
+// Asks once whether to replace the existing files `paths` (of one folder),
+// names the save dialog did not ask about: the program completed the name, or
+// writes others beside it. True for "Remplacer"; false when the user declines
+// or no dialog could be shown. UI thread only.
+bool confirm_replace_dialog(std::span<const std::filesystem::path> paths);
+
+// The flows' dialogs (FileDialogs) as the native ones above.
+FileDialogs native_file_dialogs();
 
 // True while a dialog is on screen.
 bool file_dialog_open();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/spot_files.h"
+#include "ui/file_dialog.h"
 
 namespace kestavo {
 
@@ -15,9 +16,9 @@ struct FileButtonClicks {
 // "💾  Sauver", "📂  Charger", "📚  Scénarios" in one row.
 FileButtonClicks show_file_buttons();
 
-// The dialogs the save and load flows open: the native ones, unless
-// something else (a test) was put in their place.
+// The dialogs the save and load flows open: the native ones
+// (native_file_dialogs), unless something else (a test) was put in their
+// place.
 FileDialogs& spot_file_dialogs();
-FileDialogs native_file_dialogs();
 
 }  // namespace kestavo

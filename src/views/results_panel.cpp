@@ -32,18 +32,6 @@ namespace {
 constexpr Rgba kWhite{255, 255, 255, 255};
 constexpr Rgba kReasonText{220, 220, 230, 255};
 
-ChooseExportPath& export_chooser() {
-    static ChooseExportPath chooser;
-    return chooser;
-}
-
-std::optional<std::filesystem::path> native_export_dialog() {
-    return save_file_dialog(SaveDialogRequest{std::string(kExportDialogTitle),
-                                              FileFilter{std::string(kExportFilterName),
-                                                         {std::string(kExportFilterExtension)}},
-                                              std::string(kExportDefaultName)});
-}
-
 // Places the next item of width `w` in the middle of the available width.
 void centre_next(float w) {
     const float avail = ImGui::GetContentRegionAvail().x;
@@ -80,12 +68,12 @@ void wrapped_in_frame(std::string_view s, float pt, Rgba colour, float right_mar
 
 }  // namespace
 
-void set_export_path_chooser(ChooseExportPath chooser) { export_chooser() = std::move(chooser); }
-
-void export_current_result(AppState& app) {
-    const ChooseExportPath& chooser = export_chooser();
-    export_results(app, chooser ? chooser : ChooseExportPath(native_export_dialog), render_matrix_png);
+FileDialogs& export_file_dialogs() {
+    static FileDialogs dialogs = native_file_dialogs();
+    return dialogs;
 }
+
+void export_current_result(AppState& app) { export_results(app, export_file_dialogs(), render_matrix_png); }
 
 void show_progress_row() {
     vspace(40);

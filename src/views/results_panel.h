@@ -31,11 +31,10 @@ void show_assistant_situation(const AssistantOutcome& outcome);
 void show_recommended_action(const AssistantOutcome& outcome, Rgba verdict_colour);
 void show_recommendation_reason(const AssistantOutcome& outcome);
 
-// The export of the current result, asking where through the chooser in
-// force (the native save dialog unless one was set).
+// The export of the current result, through export_file_dialogs().
 void export_current_result(AppState& app);
-// Replaces the save dialog of the export, for tests that answer it
-// themselves; an empty function puts the native dialog back.
-void set_export_path_chooser(ChooseExportPath chooser);
+// The dialogs the export opens: the native ones (native_file_dialogs),
+// unless something else (a test) was put in their place.
+FileDialogs& export_file_dialogs();
 
 }  // namespace kestavo

@@ -51,8 +51,8 @@ struct ScriptedDialogs {
             asked.push_back(c);
             return open_answer;
         };
-        d.confirm_replace = [this](const fs::path& p) {
-            replace_asked.push_back(p);
+        d.confirm_replace = [this](std::span<const fs::path> paths) {
+            replace_asked.insert(replace_asked.end(), paths.begin(), paths.end());
             return replace_answer;
         };
         return d;

@@ -41,11 +41,28 @@ TEST(FileDialog, PlansCarryTitleFilterAndDefaultName) {
     EXPECT_EQ(save.patterns, std::vector<std::string>{"*.[sS][pP][oO][tT]"});
     EXPECT_EQ(save.default_name, "spot.spot");
     EXPECT_TRUE(save.save);
+    EXPECT_TRUE(save.confirm_overwrite);
+    // A flow that never writes the chosen name asks about its own files instead.
+    EXPECT_FALSE(plan_save_dialog({"Exporter", {"PNG/CSV", {"png"}}, "mon_spot.png", false}).confirm_overwrite);
 
     const DialogPlan open = plan_open_dialog({"Charger un spot", {"Spot torvanel", {"spot"}}});
     EXPECT_EQ(open.filter_name, "Spot torvanel");
     EXPECT_TRUE(open.default_name.empty());
     EXPECT_FALSE(open.save);
+}
+
+TEST(FileDialog, TheReplaceQuestionNamesEveryFile) {
+    using Paths = std::vector<std::filesystem::path>;
+    const struct {
+        Paths paths;
+        const char* question;
+    } cases[] = {
+        {{"/d/mon.spot"}, "Un fichier nommé « mon.spot » existe déjà. Le remplacer ?"},
+        {{"/d/a_oop.png", "/d/a.csv"}, "Des fichiers nommés « a_oop.png » et « a.csv » existent déjà. Les remplacer ?"},
+        {{"/d/a_oop.png", "/d/a_ip.png", "/d/a.csv"},
+         "Des fichiers nommés « a_oop.png », « a_ip.png » et « a.csv » existent déjà. Les remplacer ?"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(replace_question(c.paths), c.question);
 }
 
 TEST(RealWindowFileDialog, OpensOverTheWindowWhichKeepsRedrawingAndCancels) {

@@ -1,6 +1,6 @@
-// The question asked before a save replaces a file the save dialog did not
+// The question asked before a save replaces files the save dialog did not
 // see: it shows over the window, which keeps redrawing, and a cancel keeps
-// the file.
+// the files.
 #include <gtest/gtest.h>
 
 #include "ui/file_dialog.h"
@@ -28,8 +28,26 @@ TEST(RealWindowReplaceDialog, AsksOverTheWindowAndACancelAnswersNo) {
                                  if (w.modal_redraws() - redraws_before >= 8) cancel_file_dialog();
                              },
                              w.handle()});
-    EXPECT_FALSE(confirm_replace_dialog("/tmp/dossier/mon %s spot.spot"));
+    const std::filesystem::path one[] = {"/tmp/dossier/mon %s spot.spot"};
+    EXPECT_FALSE(confirm_replace_dialog(one));
     EXPECT_TRUE(seen_open);
+    EXPECT_FALSE(file_dialog_open());
+
+    // Several files, one question.
+    const std::filesystem::path three[] = {"/tmp/dossier/a_oop.png", "/tmp/dossier/a_ip.png", "/tmp/dossier/a.csv"};
+    const int redraws_again = w.modal_redraws();
+    int opened = 0;
+    bool was_open = false;
+    set_modal_host(ModalHost{[&] {
+                                 w.redraw_last_frame();
+                                 const bool open = file_dialog_open();
+                                 if (open && !was_open) ++opened;
+                                 was_open = open;
+                                 if (w.modal_redraws() - redraws_again >= 8) cancel_file_dialog();
+                             },
+                             w.handle()});
+    EXPECT_FALSE(confirm_replace_dialog(three));
+    EXPECT_EQ(opened, 1);
     EXPECT_FALSE(file_dialog_open());
     set_modal_host({});
 }

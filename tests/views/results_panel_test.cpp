@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "../support/scratch.h"
@@ -12,6 +13,7 @@
 #include "app/text_file.h"
 #include "harness.h"
 #include "results_fixture.h"
+#include "ui/file_dialog.h"
 #include "ui/theme.h"
 #include "views/matrices_block.h"
 
@@ -214,16 +216,26 @@ TEST_F(ResultsFixture, ShareBarIsTheSolvedRangesNotTheSpotsTexts) {
 struct ExportFixture : ResultsFixture {
     ScratchDir dir;
     std::optional<std::filesystem::path> answer;
+    bool replace_answer = false;
     int asked = 0;
+    std::vector<FileChoice> choices;
+    std::vector<std::vector<std::filesystem::path>> replace_asked;
     void SetUp() override {
         ResultsFixture::SetUp();
-        set_export_path_chooser([this] {
+        FileDialogs d;
+        d.choose_save_path = [this](const FileChoice& c) {
             ++asked;
+            choices.push_back(c);
             return answer;
-        });
+        };
+        d.confirm_replace = [this](std::span<const std::filesystem::path> paths) {
+            replace_asked.emplace_back(paths.begin(), paths.end());
+            return replace_answer;
+        };
+        export_file_dialogs() = d;
         show(solver_report(river_matrices()));
     }
-    void TearDown() override { set_export_path_chooser({}); }
+    void TearDown() override { export_file_dialogs() = native_file_dialogs(); }
     std::set<std::string> files() const {
         std::set<std::string> out;
         for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
@@ -237,6 +249,12 @@ TEST_F(ExportFixture, WritesBothImagesAndTheTableBesideTheChosenName) {
     answer = dir.path() / "mon_spot.png";
     ASSERT_TRUE(ui.click(kExportButtonLabel));
     EXPECT_EQ(asked, 1);
+    ASSERT_EQ(choices.size(), 1u);
+    EXPECT_EQ(choices[0].title, "Exporter le résultat (base du nom — .png et .csv seront générés)");
+    EXPECT_EQ(choices[0].filter_name, "PNG/CSV");
+    EXPECT_EQ(choices[0].extensions, std::vector<std::string>{"png"});
+    EXPECT_EQ(choices[0].default_name, "mon_spot.png");
+    EXPECT_TRUE(replace_asked.empty());  // nothing there to replace
     EXPECT_EQ(app.status_line.text, "📷 Exporté : mon_spot_oop.png / mon_spot_ip.png / mon_spot.csv");
     EXPECT_EQ(app.status_line.colour, kStatusOkColour);
     EXPECT_EQ(files(), (std::set<std::string>{"mon_spot_oop.png", "mon_spot_ip.png", "mon_spot.csv"}));
@@ -274,6 +292,61 @@ TEST_F(ExportFixture, CancelChangesNothingAndAFailureStopsAtTheFirstFile) {
     export_current_result(app);
     EXPECT_EQ(app.status_line.text, "❌ Export impossible : Not a directory");
     EXPECT_EQ(files(), std::set<std::string>{"plein"});
+}
+
+// The name chosen in the save dialog is never written, so the dialog must
+// not ask about it; the three files that are written are asked about once,
+// those already there by name.
+TEST_F(ExportFixture, FilesAlreadyThereAreAskedAboutOnceBeforeAnyIsReplaced) {
+    namespace fs = std::filesystem;
+    answer = dir.path() / "mon_spot.png";
+    export_current_result(app);
+    ASSERT_EQ(choices.size(), 1u);
+    EXPECT_FALSE(choices[0].dialog_confirms_replace);
+    const fs::path oop = dir.path() / "mon_spot_oop.png", ip = dir.path() / "mon_spot_ip.png",
+                   csv = dir.path() / "mon_spot.csv";
+    put(oop, "ancienne image OOP");
+    put(csv, "ancien tableau");
+    put(dir.path() / "mon_spot.png", "le nom choisi");
+    fs::remove(ip);
+
+    // Declined: the one question named the two files there; nothing written,
+    // the status as it was.
+    app.status_line.text = "avant";
+    app.status_line.colour = kStatusOkColour;
+    export_current_result(app);
+    EXPECT_EQ(replace_asked, (std::vector<std::vector<fs::path>>{{oop, csv}}));
+    EXPECT_EQ(read_text_file(oop).value(), "ancienne image OOP");
+    EXPECT_EQ(read_text_file(csv).value(), "ancien tableau");
+    EXPECT_FALSE(fs::exists(ip));
+    EXPECT_EQ(read_text_file(dir.path() / "mon_spot.png").value(), "le nom choisi");
+    EXPECT_EQ(app.status_line.text, "avant");
+
+    // All three there, declined again: each kept byte for byte.
+    put(ip, "ancienne image IP");
+    replace_asked.clear();
+    export_current_result(app);
+    EXPECT_EQ(replace_asked, (std::vector<std::vector<fs::path>>{{oop, ip, csv}}));
+    for (const auto& [p, bytes] : {std::pair{oop, "ancienne image OOP"}, std::pair{ip, "ancienne image IP"},
+                                   std::pair{csv, "ancien tableau"}}) {
+        EXPECT_EQ(read_text_file(p).value(), bytes) << p;
+    }
+    EXPECT_EQ(app.status_line.text, "avant");
+
+    // Accepted: all three replaced.
+    replace_answer = true;
+    replace_asked.clear();
+    export_current_result(app);
+    EXPECT_EQ(replace_asked.size(), 1u);
+    EXPECT_EQ(app.status_line.text, "📷 Exporté : mon_spot_oop.png / mon_spot_ip.png / mon_spot.csv");
+    EXPECT_EQ(read_text_file(csv).value(), results_csv_text(**app.current_result));
+    for (const fs::path& p : {oop, ip}) {
+        std::ifstream in(p, std::ios::binary);
+        std::string magic(4, '\0');
+        in.read(magic.data(), 4);
+        EXPECT_EQ(magic, "\x89PNG") << p;
+    }
+    EXPECT_EQ(read_text_file(dir.path() / "mon_spot.png").value(), "le nom choisi");
 }
 
 TEST_F(ExportFixture, NothingToExportWithoutASolverResult) {

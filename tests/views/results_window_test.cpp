@@ -12,6 +12,7 @@
 #include "app/text_file.h"
 #include "real_app.h"
 #include "results_fixture.h"
+#include "ui/file_dialog.h"
 #include "views/main_window.h"
 #include "views/matrices_block.h"
 #include "views/results_panel.h"
@@ -28,9 +29,9 @@ Rgba pixel_at(const RgbImage& img, ImVec2 p) {
     return Rgba{c[0], c[1], c[2], 255};
 }
 
-// Puts the native save dialog back however the test ends.
-struct ExportChooserGuard {
-    ~ExportChooserGuard() { set_export_path_chooser({}); }
+// Puts the native dialogs back however the test ends.
+struct ExportDialogsGuard {
+    ~ExportDialogsGuard() { export_file_dialogs() = native_file_dialogs(); }
 };
 
 TEST(RealWindowResults, DefaultRiverMatricesClassDetailNodeAndExport) {
@@ -80,9 +81,9 @@ TEST(RealWindowResults, DefaultRiverMatricesClassDetailNodeAndExport) {
     EXPECT_TRUE(app.shows("IP face à OOP bet  ▶"));
 
     // The export, with the save dialog answered here.
-    ExportChooserGuard guard;
+    ExportDialogsGuard guard;
     const std::filesystem::path chosen = app.home() / "mon_spot.png";
-    set_export_path_chooser([&] { return std::optional(chosen); });
+    export_file_dialogs().choose_save_path = [&](const FileChoice&) { return std::optional(chosen); };
     ASSERT_TRUE(app.click(kExportButtonLabel));
     ASSERT_TRUE(app.run_until([&] { return app.state().status_line.text.has_value(); }));
     EXPECT_EQ(app.state().status_line.text, "📷 Exporté : mon_spot_oop.png / mon_spot_ip.png / mon_spot.csv");

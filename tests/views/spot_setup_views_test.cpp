@@ -404,7 +404,7 @@ struct Answers {
         FileDialogs d;
         d.choose_save_path = [this](const FileChoice&) { return save; };
         d.choose_open_path = [this](const FileChoice&) { return open; };
-        d.confirm_replace = [](const fs::path&) { return true; };
+        d.confirm_replace = [](std::span<const fs::path>) { return true; };
         spot_file_dialogs() = d;
         return d;
     }
