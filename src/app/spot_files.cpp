@@ -20,7 +20,12 @@ void set_status(AppState& app, std::string text, Rgba colour) {
 
 }  // namespace
 
-FileChoice spot_save_choice() { return FileChoice{"Sauvegarder le spot", "Spot torvanel", {"spot"}, "spot.spot"}; }
+// The dialog does not ask about replacing: the name typed may get ".spot",
+// and the question must be about the file really written (and in French,
+// which GTK's own question is not under the C message locale).
+FileChoice spot_save_choice() {
+    return FileChoice{"Sauvegarder le spot", "Spot torvanel", {"spot"}, "spot.spot", /*dialog_confirms_replace=*/false};
+}
 
 FileChoice spot_open_choice() { return FileChoice{"Charger un spot", "Spot torvanel", {"spot"}, {}}; }
 
@@ -36,9 +41,7 @@ void save_spot_file(AppState& app, const FileDialogs& dialogs) {
     const auto chosen = dialogs.choose_save_path(spot_save_choice());
     if (!chosen) return;
     const std::filesystem::path path = with_spot_extension(*chosen);
-    // The dialog asked about the name as typed; the extension made it another
-    // file, which may exist too.
-    if (path != *chosen && !may_replace(dialogs, std::span(&path, 1))) return;
+    if (!may_replace(dialogs, std::span(&path, 1))) return;
     if (auto written = write_file_replacing(path, format_spot_file(app.spot)); !written) {
         set_status(app, fmt::format("❌ Erreur écriture : {}", written.error()), kStatusErrorColour);
         return;

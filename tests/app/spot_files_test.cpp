@@ -70,6 +70,7 @@ TEST(SpotFiles, SaveWritesTheSpotUnderTheChosenName) {
     EXPECT_EQ(user.asked[0].filter_name, "Spot torvanel");
     EXPECT_EQ(user.asked[0].extensions, std::vector<std::string>{"spot"});
     EXPECT_EQ(user.asked[0].default_name, "spot.spot");
+    EXPECT_FALSE(user.asked[0].dialog_confirms_replace);  // asked by the flow, about the file it writes
     EXPECT_EQ(slurp(dir.path() / "mon.spot"), format_spot_file(app.spot));
     EXPECT_EQ(app.status_line.text, "✅ Sauvé : " + (dir.path() / "mon.spot").string());
     EXPECT_EQ(app.status_line.colour, kStatusOkColour);
@@ -119,12 +120,18 @@ TEST(SpotFiles, ABareNameGetsTheExtensionAndAReplacementIsAskedFor) {
     EXPECT_EQ(parse_spot_file(slurp(dir.path() / "monspot.spot"))->pot, "777");
     EXPECT_EQ(app.status_line.text, "✅ Sauvé : " + (dir.path() / "monspot.spot").string());
 
-    // A name with an extension is the user's: no question, no change.
+    // A name with an extension is the user's: kept as typed, and asked about
+    // only when that file is there.
     user.replace_asked.clear();
     user.save_answer = dir.path() / "notes.txt";
     save_spot_file(app, user.dialogs());
     EXPECT_TRUE(fs::exists(dir.path() / "notes.txt"));
     EXPECT_TRUE(user.replace_asked.empty());
+    user.replace_answer = false;
+    app.spot.pot = "888";
+    save_spot_file(app, user.dialogs());
+    EXPECT_EQ(user.replace_asked, std::vector<fs::path>{dir.path() / "notes.txt"});
+    EXPECT_EQ(parse_spot_file(slurp(dir.path() / "notes.txt"))->pot, "777");
 }
 
 TEST(SpotFiles, ExtensionRule) {
@@ -174,7 +181,9 @@ TEST(SpotFiles, AFailedRenameSaysSoAndLeavesNothingBehind) {
     AppState app;
     ScriptedDialogs user;
     user.save_answer = target;
+    user.replace_answer = true;  // asked about the name in the way, the user said replace
     save_spot_file(app, user.dialogs());
+    EXPECT_EQ(user.replace_asked, std::vector<fs::path>{target});
     EXPECT_EQ(app.status_line.text, "❌ Erreur écriture : Is a directory");
     EXPECT_EQ(slurp(target / "dedans.txt"), "intact");
     std::size_t entries = 0;
