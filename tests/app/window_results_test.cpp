@@ -6,8 +6,10 @@
 #include <fstream>
 
 #include "app/analysis.h"
+#include "app/folders.h"
 #include "app/startup.h"
 #include "core/channel.h"
+#include "core/file.h"
 #include "../support/scratch.h"
 
 namespace kestavo {
@@ -231,6 +233,23 @@ TEST_F(WindowResultsTest, AFailedScenarioSaveSaysWhyAndKeepsTheOldFile) {
     ASSERT_TRUE(app.status_line.text.has_value());
     EXPECT_EQ(app.status_line.text->rfind("❌ Erreur écriture : ", 0), 0u) << *app.status_line.text;
     EXPECT_EQ(app.status_line.colour, kStatusErrorColour);
+}
+
+TEST_F(WindowResultsTest, ScenarioNamesUpToTheLongestFileNameAreSaved) {
+    // 245 letters, or 122 two-byte ones: file names of 250 and 249 bytes.
+    std::string accented;
+    for (int i = 0; i < 122; ++i) accented += "é";
+    for (const std::string& name : {std::string(245, 'a'), accented}) {
+        app.scenario_name = name;
+        apply_scenario_name_report(app, ScenarioNameReport{true, false}, true);
+        EXPECT_EQ(app.status_line.text, fmt::format("📁 Scénario '{}' sauvé", name));
+        EXPECT_TRUE(std::filesystem::exists(scenarios_dir() / fmt::format("{}.spot", name)));
+    }
+    EXPECT_EQ(app.personal_scenarios.size(), 2u);
+    // Nothing is left beside the two files.
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(scenarios_dir())) ++entries;
+    EXPECT_EQ(entries, 2u);
 }
 
 TEST_F(WindowResultsTest, LoadingAndDeletingScenarios) {
