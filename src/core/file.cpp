@@ -16,6 +16,8 @@
 
 #include <fmt/format.h>
 
+#include "core/fault.h"
+
 namespace kestavo {
 
 namespace {
@@ -35,6 +37,10 @@ bool write_all(int fd, std::string_view bytes, int& err) {
 
 std::atomic<unsigned> g_temp_counter{0};
 
+int system_folder_sync(int fd) { return ::fsync(fd); }
+
+std::atomic<FolderSync> g_folder_sync{&system_folder_sync};
+
 constexpr std::string_view kTemporaryEnding = ".kestavo-tmp";
 // A longer extension is cut with the rest of the name: no kind of file we
 // write has one anywhere near this long.
@@ -43,13 +49,13 @@ constexpr std::size_t kMaxKeptExtensionBytes = 16;
 // Flushes a folder's entries (a rename in it) to the disk. A folder that
 // cannot be opened for reading, or a file system that cannot flush folders
 // (EINVAL, ENOTSUP), gives no error: the file itself is already on the disk
-// and nothing more can be done. Any other failure is the disk's and is
-// reported.
+// and nothing more can be done. Any other failure is the disk's; its errno
+// is returned.
 int sync_folder(const std::filesystem::path& folder) {
     const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
     UniqueFd fd{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (fd.fd < 0) return 0;
-    if (::fsync(fd.fd) != 0 && errno != EINVAL && errno != ENOTSUP) return errno;
+    if (g_folder_sync.load()(fd.fd) != 0 && errno != EINVAL && errno != ENOTSUP) return errno;
     return 0;
 }
 
@@ -148,6 +154,10 @@ std::size_t remove_stale_temporaries(const std::filesystem::path& folder, std::c
     return removed;
 }
 
+FolderSync replace_folder_sync(FolderSync sync) {
+    return g_folder_sync.exchange(sync != nullptr ? sync : &system_folder_sync);
+}
+
 std::string os_error_text(int err) { return std::error_code(err, std::generic_category()).message(); }
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& o) noexcept {
@@ -208,7 +218,12 @@ std::expected<void, std::string> write_file_replacing(const std::filesystem::pat
     }
     // The new file is in place; until its folder is on the disk, a power cut
     // could still bring back the old file, or none.
-    if (const int sync_err = sync_folder(folder); sync_err != 0) return std::unexpected(os_error_text(sync_err));
+    if (const int sync_err = sync_folder(folder); sync_err != 0) {
+        // The save itself is done: every reader already sees the new file.
+        // What is lost is only the certainty that it outlives a power cut.
+        record_fault(fmt::format("dossier non synchronisé après l'enregistrement de {} : {}", path.string(),
+                                 os_error_text(sync_err)));
+    }
     return {};
 }
 

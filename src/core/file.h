@@ -40,6 +40,11 @@ struct UniqueFd {
 // rename wins. On failure the temporary is removed and the target is
 // untouched. The error is the operating system's message.
 //
+// Once the rename is done the file is saved: every reader sees the new
+// content. A failure to flush the folder after it is therefore no failure of
+// the save; it is put on record through the fault hook (record_fault, the
+// crash log in the application) and the save reports success.
+//
 // A process killed in the middle leaves its temporary behind (hidden, never
 // read); remove_stale_temporaries clears those later.
 std::expected<void, std::string> write_file_replacing(const std::filesystem::path& path,
@@ -75,5 +80,11 @@ bool is_replacing_temporary_name(std::string_view file_name);
 // removed) are skipped.
 std::size_t remove_stale_temporaries(const std::filesystem::path& folder, std::chrono::seconds max_age,
                                      std::span<const std::string_view> target_extensions);
+
+// For tests: replaces the flush of a folder's entries (fsync on the folder's
+// descriptor, returning 0 or -1 with errno set) and returns the one in place;
+// nullptr puts the system's back.
+using FolderSync = int (*)(int folder_fd);
+FolderSync replace_folder_sync(FolderSync sync);
 
 }  // namespace kestavo

@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "core/fault.h"
 #include "core/text.h"
 #include "../support/scratch.h"
 
@@ -210,6 +211,41 @@ TEST(ReplacingTemporaries, ARelativeTargetIsWrittenInTheWorkingFolder) {
     ASSERT_TRUE(written.has_value()) << written.error();
     std::ifstream in(dir.path() / "plain.txt");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "abc");
+}
+
+int failing_folder_sync(int) {
+    errno = EIO;
+    return -1;
+}
+
+TEST(ReplacingTemporaries, AFolderFlushFailingAfterTheRenameIsRecordedAndTheSaveSucceeds) {
+    ScratchDir dir;
+    const auto target = dir.path() / "a.spot";
+    put(target, "old");
+    std::vector<Fault> recorded;
+    const FaultHook original = install_fault_hook([&recorded](const Fault& f) { recorded.push_back(f); });
+    const FolderSync system_sync = replace_folder_sync(&failing_folder_sync);
+    const auto written = write_file_replacing(target, "new");
+    replace_folder_sync(system_sync);
+    install_fault_hook(original);
+
+    // Saved: the new content is in place, and no temporary is left.
+    ASSERT_TRUE(written.has_value()) << written.error();
+    std::ifstream in(target);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"a.spot"});
+    // The failure is on record, naming the file and the system's error.
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_NE(recorded[0].message.find(target.string()), std::string::npos) << recorded[0].message;
+    EXPECT_NE(recorded[0].message.find("Input/output error"), std::string::npos) << recorded[0].message;
+    EXPECT_TRUE(recorded[0].position.has_value());
+
+    // With the system's flush back, a save records nothing.
+    recorded.clear();
+    const FaultHook kept = install_fault_hook([&recorded](const Fault& f) { recorded.push_back(f); });
+    EXPECT_TRUE(write_file_replacing(target, "newer").has_value());
+    install_fault_hook(kept);
+    EXPECT_TRUE(recorded.empty());
 }
 
 }  // namespace
