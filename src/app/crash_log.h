@@ -1,5 +1,7 @@
 // crash.log: one record appended per fault, on whatever thread it happens,
-// written by the fault hook that start-up installs before anything else.
+// written by the fault hook that start-up installs before anything else; a
+// trouble recorded without stopping (record_fault: a save whose folder could
+// not be flushed) gets a record of the same form.
 #pragma once
 
 #include <string>

@@ -87,7 +87,7 @@ std::vector<ScenarioFile> list_scenario_files() {
 }
 
 std::size_t sweep_stale_temporaries(const std::filesystem::path& folder) {
-    return remove_stale_temporaries(folder, kStaleTemporaryAge);
+    return remove_stale_temporaries(folder, kStaleTemporaryAge, kOwnFileExtensions);
 }
 
 std::size_t sweep_stale_temporaries_at_startup() {

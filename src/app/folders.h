@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestavo {
@@ -46,10 +47,17 @@ std::vector<ScenarioFile> list_scenario_files();
 // to a save still running: a save takes well under a second.
 inline constexpr std::chrono::hours kStaleTemporaryAge{1};
 
+// The extensions of the files the program writes through
+// write_file_replacing: spot files, cache files, exported images and tables.
+inline constexpr std::string_view kOwnFileExtensions[] = {"spot", "tvlcache", "png", "bmp", "csv"};
+
 // Removes the leftovers of killed saves in one folder: only files named as
-// write_file_replacing names its temporaries and older than
-// kStaleTemporaryAge. Returns how many went. Used at start-up and when the
-// cache is emptied, and in a spot file's folder after a save there.
+// write_file_replacing names its temporaries, for a target with one of
+// kOwnFileExtensions, and older than kStaleTemporaryAge. Returns how many
+// went. Used at start-up and when the cache is emptied, and in a spot file's
+// folder after a save there. Temporaries named as earlier versions named
+// them (".{target}.{pid}-{serial}.tmp") are left: other programs use that
+// shape too.
 std::size_t sweep_stale_temporaries(const std::filesystem::path& folder);
 
 // At start-up, before anything is saved: the cache and scenarios folders of

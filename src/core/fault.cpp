@@ -37,9 +37,9 @@ void stderr_fault_hook(const Fault& f) {
     std::fflush(stderr);
 }
 
-void fault(std::string message, std::source_location where) {
-    Fault f{std::move(message),
-            SourcePosition{where.file_name(), where.line(), where.column()}};
+namespace {
+
+void run_hook(const Fault& f) {
     std::shared_ptr<const FaultHook> hook;
     {
         std::lock_guard lock(g_hook_mutex);
@@ -54,7 +54,26 @@ void fault(std::string message, std::source_location where) {
         }
         t_in_hook = false;
     }
+}
+
+Fault make_fault(std::string message, const std::source_location& where) {
+    return Fault{std::move(message), SourcePosition{where.file_name(), where.line(), where.column()}};
+}
+
+}  // namespace
+
+void fault(std::string message, std::source_location where) {
+    Fault f = make_fault(std::move(message), where);
+    run_hook(f);
     throw f;
+}
+
+void record_fault(std::string message, std::source_location where) noexcept {
+    try {
+        run_hook(make_fault(std::move(message), where));
+    } catch (...) {
+        // Nothing to record with: the work itself is done all the same.
+    }
 }
 
 }  // namespace kestavo

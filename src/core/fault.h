@@ -42,6 +42,11 @@ void stderr_fault_hook(const Fault& f);
 [[noreturn]] void fault(std::string message,
                         std::source_location where = std::source_location::current());
 
+// Puts a trouble on record as fault() does (through the installed hook), then
+// returns instead of throwing: for a failure that comes after the work it
+// concerns is done, so that the caller goes on and reports the work as done.
+void record_fault(std::string message, std::source_location where = std::source_location::current()) noexcept;
+
 }  // namespace kestavo
 
 // KV_ASSERT(cond, "texte {}", args...): faults with the formatted text when cond is false.

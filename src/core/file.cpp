@@ -1,5 +1,6 @@
 #include "core/file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 #include <fmt/format.h>
+
+#include "core/fault.h"
 
 namespace kestavo {
 
@@ -34,16 +37,25 @@ bool write_all(int fd, std::string_view bytes, int& err) {
 
 std::atomic<unsigned> g_temp_counter{0};
 
+int system_folder_sync(int fd) { return ::fsync(fd); }
+
+std::atomic<FolderSync> g_folder_sync{&system_folder_sync};
+
+constexpr std::string_view kTemporaryEnding = ".kestavo-tmp";
+// A longer extension is cut with the rest of the name: no kind of file we
+// write has one anywhere near this long.
+constexpr std::size_t kMaxKeptExtensionBytes = 16;
+
 // Flushes a folder's entries (a rename in it) to the disk. A folder that
 // cannot be opened for reading, or a file system that cannot flush folders
 // (EINVAL, ENOTSUP), gives no error: the file itself is already on the disk
-// and nothing more can be done. Any other failure is the disk's and is
-// reported.
+// and nothing more can be done. Any other failure is the disk's; its errno
+// is returned.
 int sync_folder(const std::filesystem::path& folder) {
     const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
     UniqueFd fd{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (fd.fd < 0) return 0;
-    if (::fsync(fd.fd) != 0 && errno != EINVAL && errno != ENOTSUP) return errno;
+    if (g_folder_sync.load()(fd.fd) != 0 && errno != EINVAL && errno != ENOTSUP) return errno;
     return 0;
 }
 
@@ -59,28 +71,61 @@ bool is_printed_number(std::string_view digits, T max) {
     return ec == std::errc{} && end == digits.data() + digits.size() && v <= static_cast<unsigned long long>(max);
 }
 
+// The target's extension with its dot ("" when there is none; a name whose
+// only dot is its first character has none).
+std::string_view extension_with_dot(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? std::string_view() : name.substr(dot);
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool ascii_iequal(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    return true;
+}
+
 }  // namespace
 
 std::string replacing_temporary_name(std::string_view target_name, long pid, unsigned serial) {
-    return fmt::format(".{}.{}-{}.tmp", target_name, pid, serial);
+    const std::string tail = fmt::format(".{}-{}{}", pid, serial, kTemporaryEnding);
+    const std::size_t room = kMaxFileNameBytes - std::min(kMaxFileNameBytes, 1 + tail.size());
+    if (target_name.size() <= room) return fmt::format(".{}{}", target_name, tail);
+    // Too long with our additions: keep the extension, which tells the sweep
+    // what kind of file this replaces, and cut the end of the rest, never
+    // inside a character.
+    std::string_view ext = extension_with_dot(target_name);
+    if (ext.size() > kMaxKeptExtensionBytes) ext = {};
+    const std::string_view rest = target_name.substr(0, target_name.size() - ext.size());
+    std::size_t cut = room - ext.size();
+    while (cut > 0 && (static_cast<unsigned char>(rest[cut]) & 0xC0) == 0x80) --cut;
+    return fmt::format(".{}{}{}", rest.substr(0, cut), ext, tail);
 }
 
-bool is_replacing_temporary_name(std::string_view name) {
-    constexpr std::string_view kSuffix = ".tmp";
-    if (name.size() < 1 + kSuffix.size() || name.front() != '.' || !name.ends_with(kSuffix)) return false;
-    std::string_view rest = name.substr(1, name.size() - 1 - kSuffix.size());  // {target}.{pid}-{serial}
+std::optional<std::string_view> replacing_temporary_target(std::string_view name) {
+    if (name.size() > kMaxFileNameBytes || name.size() < 1 + kTemporaryEnding.size() || name.front() != '.' ||
+        !name.ends_with(kTemporaryEnding))
+        return std::nullopt;
+    std::string_view rest = name.substr(1, name.size() - 1 - kTemporaryEnding.size());  // {target}.{pid}-{serial}
     const std::size_t dash = rest.rfind('-');
-    if (dash == std::string_view::npos || !is_printed_number(rest.substr(dash + 1), UINT_MAX)) return false;
+    if (dash == std::string_view::npos || !is_printed_number(rest.substr(dash + 1), UINT_MAX)) return std::nullopt;
     rest = rest.substr(0, dash);
     const std::size_t dot = rest.rfind('.');
-    if (dot == std::string_view::npos) return false;
+    if (dot == std::string_view::npos) return std::nullopt;
     const std::string_view pid = rest.substr(dot + 1), target = rest.substr(0, dot);
     // Process ids are positive; the writer refuses these target names.
-    if (!is_printed_number(pid, LONG_MAX) || pid == "0") return false;
-    return !target.empty() && target != "." && target != ".." && target.find('/') == std::string_view::npos;
+    if (!is_printed_number(pid, LONG_MAX) || pid == "0") return std::nullopt;
+    if (target.empty() || target == "." || target == ".." || target.find('/') != std::string_view::npos)
+        return std::nullopt;
+    return target;
 }
 
-std::size_t remove_stale_temporaries(const std::filesystem::path& folder, std::chrono::seconds max_age) {
+bool is_replacing_temporary_name(std::string_view name) { return replacing_temporary_target(name).has_value(); }
+
+std::size_t remove_stale_temporaries(const std::filesystem::path& folder, std::chrono::seconds max_age,
+                                     std::span<const std::string_view> target_extensions) {
     const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) return 0;
     DIR* dir = ::fdopendir(dir_fd);
@@ -93,7 +138,12 @@ std::size_t remove_stale_temporaries(const std::filesystem::path& folder, std::c
     const auto now_ns = std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
     std::size_t removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
-        if (!is_replacing_temporary_name(entry->d_name)) continue;
+        const auto target = replacing_temporary_target(entry->d_name);
+        if (!target) continue;
+        const std::string_view ext = extension_with_dot(*target);
+        if (ext.empty() || std::none_of(target_extensions.begin(), target_extensions.end(),
+                                        [&](std::string_view e) { return ascii_iequal(ext.substr(1), e); }))
+            continue;
         struct stat st{};
         if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
         const auto changed = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
@@ -102,6 +152,10 @@ std::size_t remove_stale_temporaries(const std::filesystem::path& folder, std::c
     }
     ::closedir(dir);
     return removed;
+}
+
+FolderSync replace_folder_sync(FolderSync sync) {
+    return g_folder_sync.exchange(sync != nullptr ? sync : &system_folder_sync);
 }
 
 std::string os_error_text(int err) { return std::error_code(err, std::generic_category()).message(); }
@@ -164,7 +218,12 @@ std::expected<void, std::string> write_file_replacing(const std::filesystem::pat
     }
     // The new file is in place; until its folder is on the disk, a power cut
     // could still bring back the old file, or none.
-    if (const int sync_err = sync_folder(folder); sync_err != 0) return std::unexpected(os_error_text(sync_err));
+    if (const int sync_err = sync_folder(folder); sync_err != 0) {
+        // The save itself is done: every reader already sees the new file.
+        // What is lost is only the certainty that it outlives a power cut.
+        record_fault(fmt::format("dossier non synchronisé après l'enregistrement de {} : {}", path.string(),
+                                 os_error_text(sync_err)));
+    }
     return {};
 }
 

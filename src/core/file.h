@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,26 +40,51 @@ struct UniqueFd {
 // rename wins. On failure the temporary is removed and the target is
 // untouched. The error is the operating system's message.
 //
+// Once the rename is done the file is saved: every reader sees the new
+// content. A failure to flush the folder after it is therefore no failure of
+// the save; it is put on record through the fault hook (record_fault, the
+// crash log in the application) and the save reports success.
+//
 // A process killed in the middle leaves its temporary behind (hidden, never
 // read); remove_stale_temporaries clears those later.
 std::expected<void, std::string> write_file_replacing(const std::filesystem::path& path,
                                                       std::string_view bytes);
 
-// The temporary's name for the target's file name: ".{target}.{pid}-{serial}.tmp",
-// pid and serial in decimal.
+// The longest file name, in bytes, that the file systems we write to accept.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+
+// The temporary's name for the target's file name:
+// ".{target}.{pid}-{serial}.kestavo-tmp", pid and serial in decimal. The
+// ending is ours alone, so that no other program's file is ever taken for one
+// of these. When the name would pass kMaxFileNameBytes, the target's part is
+// cut short: its extension (when it has one of at most 16 bytes) is kept and
+// the end of the rest goes, on a UTF-8 character boundary, so that any target
+// name the system accepts gets a temporary it accepts too.
 std::string replacing_temporary_name(std::string_view target_name, long pid, unsigned serial);
 
-// Whether a file name is one that replacing_temporary_name can give for some
+// The target's part of a temporary's name (cut short or whole), or nothing
+// when `file_name` is not a name replacing_temporary_name can give for some
 // target name write_file_replacing accepts, process id and serial: numbers
 // written as it writes them (no sign, no leading zero), nothing more.
+std::optional<std::string_view> replacing_temporary_target(std::string_view file_name);
+
 bool is_replacing_temporary_name(std::string_view file_name);
 
 // Removes the temporaries of write_file_replacing (by name, regular files
-// only, links not followed) in `folder` whose last change is more than
-// `max_age` ago: a temporary that old belongs to a save that was killed, since
-// a live save renames or removes its own within moments. Everything else in
-// the folder is left alone. Returns how many files were removed; errors
-// (a missing folder, a file that cannot be removed) are skipped.
-std::size_t remove_stale_temporaries(const std::filesystem::path& folder, std::chrono::seconds max_age);
+// only, links not followed) in `folder` whose target's extension is one of
+// `target_extensions` (without the dot; ASCII letter case aside) and whose
+// last change is more than `max_age` ago: a temporary that old belongs to a
+// save that was killed, since a live save renames or removes its own within
+// moments. Everything else in the folder is left alone. Returns how many
+// files were removed; errors (a missing folder, a file that cannot be
+// removed) are skipped.
+std::size_t remove_stale_temporaries(const std::filesystem::path& folder, std::chrono::seconds max_age,
+                                     std::span<const std::string_view> target_extensions);
+
+// For tests: replaces the flush of a folder's entries (fsync on the folder's
+// descriptor, returning 0 or -1 with errno set) and returns the one in place;
+// nullptr puts the system's back.
+using FolderSync = int (*)(int folder_fd);
+FolderSync replace_folder_sync(FolderSync sync);
 
 }  // namespace kestavo

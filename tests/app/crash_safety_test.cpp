@@ -102,6 +102,9 @@ std::string slurp(const std::filesystem::path& p) {
     return bytes;
 }
 
+// Another program's temporary, of the shape many programs use.
+constexpr const char* kTheirs = ".thesis.docx.4242-0.tmp";
+
 struct Figures {
     unsigned kills = 0;
     std::uint64_t files_checked = 0, cache_loads = 0, temporaries_seen = 0;
@@ -171,7 +174,8 @@ void check_folders(const std::filesystem::path& app, unsigned run, Figures& figu
     for (const char* folder : {"scenarios", "cache"}) {
         for (const auto& entry : std::filesystem::directory_iterator(app / folder)) {
             const std::string name = entry.path().filename().string();
-            if (targets.count(name)) continue;
+            if (targets.count(name) || name == kTheirs) continue;
+            EXPECT_LE(name.size(), kMaxFileNameBytes) << name;
             EXPECT_TRUE(is_replacing_temporary_name(name)) << "unexpected file " << name;
         }
     }
@@ -201,6 +205,13 @@ TEST(CrashSafety, SavesKilledAtRandomMomentsLeaveWholeFilesAndOnlyTemporariesThe
     const std::filesystem::path app = app_dir();
     ASSERT_TRUE(std::filesystem::create_directories(cache_dir()));
     scenarios_dir();
+
+    // Another program's temporary in each folder, old enough to be swept were
+    // it ours: it must outlive every sweep.
+    for (const std::filesystem::path& folder : {cache_dir(), scenarios_dir()}) {
+        put(folder / kTheirs, "pas à nous");
+        make_old(folder / kTheirs, 3h);
+    }
 
     const std::uint64_t seed = 22;
     Rng rng = Rng::from_seed(seed);
@@ -242,6 +253,8 @@ TEST(CrashSafety, SavesKilledAtRandomMomentsLeaveWholeFilesAndOnlyTemporariesThe
     const auto after = temporaries_in(app);
     EXPECT_EQ(std::set<std::filesystem::path>(after.begin(), after.end()), fresh);
     check_folders(app, kKills, figures);
+    for (const std::filesystem::path& folder : {cache_dir(), scenarios_dir()})
+        EXPECT_EQ(slurp(folder / kTheirs), "pas à nous") << folder;
     std::printf("kill test (seed %llu): %u kills, %llu files checked (%llu loads of new cache files, all hits), "
                 "all whole, %llu new versions seen; %llu temporaries left by killed saves, %zu made old and "
                 "removed at the next start, %zu recent kept\n",

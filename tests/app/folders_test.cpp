@@ -117,6 +117,11 @@ TEST(Folders, TheStartUpSweepClearsOldTemporariesOfTheCacheAndScenariosFoldersOn
         elsewhere / replacing_temporary_name("a.spot", 4321, 3),
         cache_dir() / "00000000000000ab.tvlcache",
         scenarios_dir() / "mon spot.spot",
+        // Other programs' temporaries, and one of ours for a kind of file we
+        // do not keep there.
+        cache_dir() / ".thesis.docx.4242-0.tmp",
+        scenarios_dir() / ".thesis.docx.4242-0.tmp",
+        scenarios_dir() / replacing_temporary_name("notes.txt", 4321, 5),
     };
     const auto recent = cache_dir() / replacing_temporary_name("00000000000000cd.tvlcache", 4321, 4);
     for (const auto& p : old_files) {

@@ -105,5 +105,23 @@ TEST(CachePage, ARemovedFolderReportsTheSystemsError) {
     EXPECT_FALSE(none.status_line.text);
 }
 
+TEST(CachePage, ClearingLeavesOtherProgramsTemporaries) {
+    // Old enough to be swept were they ours; a cache temporary of ours beside
+    // them goes.
+    ScratchDir dir;
+    const std::string ours = replacing_temporary_name("0000000000000004.tvlcache", 123, 4);
+    const std::string theirs[] = {".thesis.docx.4242-0.tmp", ".0000000000000006.tvlcache.99-1.tmp"};
+    put(dir.path() / ours, "x");
+    for (const std::string& name : theirs) put(dir.path() / name, "x");
+    const auto three_hours_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(3);
+    std::filesystem::last_write_time(dir.path() / ours, three_hours_ago);
+    for (const std::string& name : theirs) std::filesystem::last_write_time(dir.path() / name, three_hours_ago);
+    AppState app;
+    app.solve_cache = std::make_shared<SolveCache>(dir.path());
+    clear_cache_from_help(app);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / ours));
+    for (const std::string& name : theirs) EXPECT_TRUE(std::filesystem::exists(dir.path() / name)) << name;
+}
+
 }  // namespace
 }  // namespace kestavo

@@ -68,8 +68,17 @@ inline TurnRiversResult turn_version(std::uint64_t version) {
 inline FlopResult flop_version(std::uint64_t version) { return result_version<FlopResult>("AhKsQd", version); }
 
 // The targets: spot files in the scenarios folder, cache files under these keys.
+// The last spot file's name is near the longest a folder holds (250 bytes,
+// its characters but one two bytes each), so that its temporaries' names are
+// cut.
 inline constexpr int kSpotTargets = 3;
-inline std::string spot_name(int i) { return fmt::format("s{}.spot", i); }
+inline std::string spot_name(int i) {
+    if (i < kSpotTargets - 1) return fmt::format("s{}.spot", i);
+    std::string name = "s";
+    for (int c = 0; c < 122; ++c) name += "é";
+    name += ".spot";
+    return name;
+}
 inline constexpr CacheKey kTurnKeys[] = {0x11, 0x12};
 inline constexpr CacheKey kFlopKeys[] = {0x21, 0x22};
 

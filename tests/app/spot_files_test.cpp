@@ -82,11 +82,14 @@ TEST(SpotFiles, ASaveTidiesTheFolderOfOldTemporariesOfKilledSaves) {
     const fs::path old_temp = dir.path() / replacing_temporary_name("autre.spot", 4242, 7);
     const fs::path new_temp = dir.path() / replacing_temporary_name("autre.spot", 4243, 8);
     const fs::path mine = dir.path() / ".notes.txt";
-    for (const fs::path& p : {old_temp, new_temp, mine}) std::ofstream(p) << "x";
+    // Another program's temporary, of the shape many programs use.
+    const fs::path theirs = dir.path() / ".thesis.docx.4242-0.tmp";
+    for (const fs::path& p : {old_temp, new_temp, mine, theirs}) std::ofstream(p) << "x";
     // Two hours old, as a temporary left by a save killed on an earlier day.
     const auto two_hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
     fs::last_write_time(old_temp, two_hours_ago);
     fs::last_write_time(mine, two_hours_ago);
+    fs::last_write_time(theirs, fs::file_time_type::clock::now() - std::chrono::hours(3));
     ScriptedDialogs user;
     user.save_answer = dir.path() / "mon.spot";
     AppState app;
@@ -94,6 +97,7 @@ TEST(SpotFiles, ASaveTidiesTheFolderOfOldTemporariesOfKilledSaves) {
     EXPECT_FALSE(fs::exists(old_temp));
     EXPECT_TRUE(fs::exists(new_temp));  // maybe another program's save under way
     EXPECT_TRUE(fs::exists(mine));      // not a name our writer makes
+    EXPECT_TRUE(fs::exists(theirs));
     EXPECT_TRUE(fs::exists(dir.path() / "mon.spot"));
 }
 

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <fstream>
 
 #include "app/analysis.h"
+#include "app/crash_log.h"
+#include "app/folders.h"
 #include "app/startup.h"
+#include "app/text_file.h"
 #include "core/channel.h"
+#include "core/fault.h"
+#include "core/file.h"
 #include "../support/scratch.h"
 
 namespace kestavo {
@@ -231,6 +237,60 @@ TEST_F(WindowResultsTest, AFailedScenarioSaveSaysWhyAndKeepsTheOldFile) {
     ASSERT_TRUE(app.status_line.text.has_value());
     EXPECT_EQ(app.status_line.text->rfind("❌ Erreur écriture : ", 0), 0u) << *app.status_line.text;
     EXPECT_EQ(app.status_line.colour, kStatusErrorColour);
+}
+
+int failing_folder_sync(int) {
+    errno = EIO;
+    return -1;
+}
+
+TEST_F(WindowResultsTest, AScenarioSavedWhoseFolderFlushFailsIsReportedSavedAndTheFailureLogged) {
+    app.scenario_name = "flush";
+    apply_scenario_name_report(app, ScenarioNameReport{true, false}, true);
+    ASSERT_EQ(app.personal_scenarios.size(), 1u);
+
+    // The folder cannot be flushed once the new file is in place: the save
+    // has happened all the same.
+    const FaultHook original = install_fault_hook(make_crash_log_hook({}));
+    const FolderSync system_sync = replace_folder_sync(&failing_folder_sync);
+    app.spot.pot = "321";
+    app.scenario_name = "flush";
+    apply_scenario_name_report(app, ScenarioNameReport{true, false}, true);
+    app.scenario_name = "autre";
+    apply_scenario_name_report(app, ScenarioNameReport{true, false}, true);
+    replace_folder_sync(system_sync);
+    install_fault_hook(original);
+
+    EXPECT_EQ(app.status_line.text, "📁 Scénario 'autre' sauvé");
+    EXPECT_EQ(app.status_line.colour, kStatusOkColour);
+    ASSERT_EQ(app.personal_scenarios.size(), 2u);  // the list read again
+    for (const ScenarioFile& f : app.personal_scenarios) EXPECT_EQ(parse_spot_file(f.text)->pot, "321") << f.name;
+    // One crash-log record per save, naming the file and the system's error.
+    const auto log = read_text_file(crash_log_path());
+    ASSERT_TRUE(log.has_value());
+    for (const char* name : {"flush.spot", "autre.spot"}) {
+        const std::size_t at = log->find(name);
+        ASSERT_NE(at, std::string::npos) << *log;
+        EXPECT_NE(log->find("Input/output error", at), std::string::npos) << *log;
+    }
+    EXPECT_EQ(log->rfind("panic: ", 0), 0u) << *log;
+}
+
+TEST_F(WindowResultsTest, ScenarioNamesUpToTheLongestFileNameAreSaved) {
+    // 245 letters, or 122 two-byte ones: file names of 250 and 249 bytes.
+    std::string accented;
+    for (int i = 0; i < 122; ++i) accented += "é";
+    for (const std::string& name : {std::string(245, 'a'), accented}) {
+        app.scenario_name = name;
+        apply_scenario_name_report(app, ScenarioNameReport{true, false}, true);
+        EXPECT_EQ(app.status_line.text, fmt::format("📁 Scénario '{}' sauvé", name));
+        EXPECT_TRUE(std::filesystem::exists(scenarios_dir() / fmt::format("{}.spot", name)));
+    }
+    EXPECT_EQ(app.personal_scenarios.size(), 2u);
+    // Nothing is left beside the two files.
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(scenarios_dir())) ++entries;
+    EXPECT_EQ(entries, 2u);
 }
 
 TEST_F(WindowResultsTest, LoadingAndDeletingScenarios) {
