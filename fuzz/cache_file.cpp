@@ -1,11 +1,12 @@
-// The cache file reader on raw bytes: either a read error, or a consistent
-// result (boards, cards, counts and combo indices in range, each record's
-// board its result's board plus its card, no card dealt twice, every list
-// naming each combo once and none holding a card of its board) that encodes
-// to a file which reads back to the same result. Almost no input carries the
-// right checksum, so an input refused only for its checksum is also read with
-// the checksum made right: the reader's every other check meets the fuzzer's
-// inputs. A result is also read back through a file, as the analyses read it.
+// The cache file reader on raw bytes: either a read error, or a key and a
+// consistent result (boards, cards, counts and combo indices in range, each
+// record's board its result's board plus its card, no card dealt twice, every
+// list naming each combo once and none holding a card of its board) that
+// encodes to a file which reads back to the same key and result. Almost no
+// input carries the right checksum, so an input refused only for its checksum
+// is also read with the checksum made right: the reader's every other check
+// meets the fuzzer's inputs. A result is also read back through a file, as the
+// analyses read it.
 #include <unistd.h>
 
 #include <bitset>
@@ -81,11 +82,12 @@ void check_result(const Result& result, std::size_t board_cards, std::size_t max
     }
 }
 
-std::string encode(const CachedResult& result) {
-    return std::visit([](const auto& r) { return encode_cache_file(r); }, result);
+std::string encode(const CacheFile& file) {
+    return std::visit([&](const auto& r) { return encode_cache_file(file.key, r); }, file.result);
 }
 
-void check_read(const CachedResult& result) {
+void check_read(const CacheFile& file) {
+    const CachedResult& result = file.result;
     std::visit(
         [](const auto& r) {
             if constexpr (std::is_same_v<std::decay_t<decltype(r)>, TurnRiversResult>) check_result(r, 4, 48);
@@ -94,10 +96,11 @@ void check_read(const CachedResult& result) {
         result);
     // What the saver writes for it reads back to the same result, from memory
     // and from a file alike.
-    const std::string bytes = encode(result);
+    const std::string bytes = encode(file);
     const auto again = decode_cache_file(bytes);
-    FUZZ_CHECK(again.has_value() && again->index() == result.index() && encode(*again) == bytes,
-               "a result's file reads back to the same result");
+    FUZZ_CHECK(again.has_value() && again->key == file.key && again->result.index() == result.index() &&
+                   encode(*again) == bytes,
+               "a result's file reads back to the same key and result");
     {
         std::ofstream out(scratch_file(), std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

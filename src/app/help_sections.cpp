@@ -221,6 +221,12 @@ std::expected<std::size_t, std::string> clear_cache_folder(const std::filesystem
         if (ec) return std::unexpected(os_error_text(ec.value()));
         const std::filesystem::path& path = it->path();
         if (extension_of(path.filename().native()) != "tvlcache") continue;
+        // The cache writes only regular files: a folder, a link or anything
+        // else bearing the extension was put there by someone else, is not
+        // ours to delete, and must not stop the clearing of the real files.
+        const std::filesystem::file_status status = it->symlink_status(ec);
+        if (ec) return std::unexpected(os_error_text(ec.value()));
+        if (status.type() != std::filesystem::file_type::regular) continue;
         if (::unlink(path.c_str()) != 0) return std::unexpected(os_error_text(errno));
         ++removed;
     }

@@ -60,10 +60,11 @@ std::vector<CacheTile> cache_page_tiles(std::uint64_t hits, std::uint64_t misses
 // "Dossier de cache :" and, on the next line, the folder.
 std::string cache_folder_text(const std::filesystem::path& folder);
 
-// Deletes the folder's files whose extension is exactly "tvlcache", in
-// listing order; the count, or the system's text of the first failure
-// (listing, reading an entry, deleting), files deleted before it staying
-// deleted.
+// Deletes the folder's regular files whose extension is exactly "tvlcache",
+// in listing order; other entries with that extension (folders, links, pipes)
+// are skipped and not counted. The count, or the system's text of the first
+// failure (listing, reading an entry, deleting), files deleted before it
+// staying deleted.
 std::expected<std::size_t, std::string> clear_cache_folder(const std::filesystem::path& folder);
 
 // The cache page's button: clears the cache folder and says so on the status

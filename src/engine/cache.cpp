@@ -24,11 +24,14 @@ namespace kestavo {
 namespace {
 
 constexpr std::array<std::uint8_t, 4> kMagic = {'T', 'V', 'L', 'C'};
-// Version 2 is version 1 followed by the CRC-64 of every byte before it.
-constexpr std::uint16_t kVersion = 2;
-// Files of the first version carry no checksum: they count as absent and are
+// Version 3 is version 2 with the key the file was saved under after the kind
+// byte; version 2 is version 1 followed by the CRC-64 of every byte before it.
+constexpr std::uint16_t kVersion = 3;
+// Files of the two earlier versions carry no key (the first no checksum
+// either): nothing ties them to their name, so they count as absent and are
 // replaced by the next save.
 constexpr std::uint16_t kUnsummedVersion = 1;
+constexpr std::uint16_t kUnkeyedVersion = 2;
 constexpr std::uint8_t kKindTurnRivers = 0;
 constexpr std::uint8_t kKindFlop = 1;
 constexpr std::uint8_t kEmptySlot = 0xFF;
@@ -355,8 +358,8 @@ bool same_suit_class(const Board& a, const Board& b) {
     return canonical_board(a).board == canonical_board(b).board;
 }
 
-// Header, body, then the checksum of everything read before it.
-std::expected<CachedResult, CacheReadError> read_cache(ByteSource& src) {
+// Header, key, body, then the checksum of everything read before it.
+std::expected<CacheFile, CacheReadError> read_cache(ByteSource& src) {
     std::array<std::uint8_t, 4> magic{};
     src.bytes(magic.data(), magic.size());
     if (src.failed()) return std::unexpected(src.error());
@@ -371,17 +374,19 @@ std::expected<CachedResult, CacheReadError> read_cache(ByteSource& src) {
     if (version != kVersion) return std::unexpected(CacheReadError{CacheReadError::BadVersion, version, {}});
     const std::uint8_t kind = src.u8();
     if (src.failed()) return std::unexpected(src.error());
-    CachedResult result;
+    if (kind != kKindTurnRivers && kind != kKindFlop)
+        return std::unexpected(CacheReadError{CacheReadError::BadKind, kind, {}});
+    CacheFile file;
+    file.key = src.le<CacheKey>();
+    if (src.failed()) return std::unexpected(src.error());
     if (kind == kKindTurnRivers) {
         auto body = read_turn_rivers_body(src);
         if (!body) return std::unexpected(body.error());
-        result = std::move(*body);
-    } else if (kind == kKindFlop) {
+        file.result = std::move(*body);
+    } else {
         auto body = read_flop_body(src);
         if (!body) return std::unexpected(body.error());
-        result = std::move(*body);
-    } else {
-        return std::unexpected(CacheReadError{CacheReadError::BadKind, kind, {}});
+        file.result = std::move(*body);
     }
     const std::uint64_t covered = src.bytes_read();
     const std::uint64_t expected = src.checksum();
@@ -389,7 +394,7 @@ std::expected<CachedResult, CacheReadError> read_cache(ByteSource& src) {
     if (src.failed()) return std::unexpected(src.error());
     if (stored != expected)
         return std::unexpected(CacheReadError{CacheReadError::BadChecksum, static_cast<std::uint32_t>(covered), {}});
-    return result;
+    return file;
 }
 
 template <class Result>
@@ -401,33 +406,38 @@ std::optional<Result> load(SolveCache& cache, CacheKey key, const Board& keyed_b
         return std::nullopt;
     }
     auto file = read_cache_file(path);
-    // A file of the first version is as good as none: it is solved again and
+    // A file of an earlier version is as good as none: it is solved again and
     // replaced in the current format.
-    if (!file && file.error().kind == CacheReadError::BadVersion && file.error().value == kUnsummedVersion) {
+    if (!file && file.error().kind == CacheReadError::BadVersion &&
+        (file.error().value == kUnsummedVersion || file.error().value == kUnkeyedVersion)) {
         cache.misses.fetch_add(1);
         return std::nullopt;
     }
-    if (!file || !std::holds_alternative<Result>(*file) ||
-        !same_suit_class(std::get<Result>(*file).board, keyed_board)) {
+    // A whole, valid file saved under another key (copied or renamed into this
+    // name) holds another spot's result: the key it carries must be the one its
+    // name was made from.
+    if (!file || file->key != key || !std::holds_alternative<Result>(file->result) ||
+        !same_suit_class(std::get<Result>(file->result).board, keyed_board)) {
         cache.read_errors.fetch_add(1);
         return std::nullopt;
     }
     cache.hits.fetch_add(1);
-    return std::get<Result>(std::move(*file));
+    return std::get<Result>(std::move(file->result));
 }
 
 // Counted only once the whole file is in place under its name.
 template <class Result>
 void save(SolveCache& cache, CacheKey key, const Result& result) {
-    if (write_file_replacing(cache_file_path(cache, key), encode_cache_file(result))) cache.saves.fetch_add(1);
+    if (write_file_replacing(cache_file_path(cache, key), encode_cache_file(key, result))) cache.saves.fetch_add(1);
 }
 
 template <class Result>
-std::string encode(std::uint8_t kind, const Result& result) {
+std::string encode(std::uint8_t kind, CacheKey key, const Result& result) {
     ByteSink sink;
     for (std::uint8_t b : kMagic) sink.u8(b);
     sink.le(kVersion);
     sink.u8(kind);
+    sink.le(key);
     write_body(sink, result);
     sink.le(crc64(sink.out));
     return std::move(sink.out);
@@ -495,7 +505,7 @@ std::string debug_string(const CacheReadError& e) {
     return "Corrupt";
 }
 
-std::expected<CachedResult, CacheReadError> read_cache_file(const std::filesystem::path& path) {
+std::expected<CacheFile, CacheReadError> read_cache_file(const std::filesystem::path& path) {
     // Non-blocking open and a type check: something that is not a regular file
     // (a pipe, a folder) is refused instead of waited on.
     UniqueFd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
@@ -509,7 +519,7 @@ std::expected<CachedResult, CacheReadError> read_cache_file(const std::filesyste
     return read_cache(src);
 }
 
-std::expected<CachedResult, CacheReadError> decode_cache_file(std::string_view bytes) {
+std::expected<CacheFile, CacheReadError> decode_cache_file(std::string_view bytes) {
     ByteSource src(bytes);
     return read_cache(src);
 }
@@ -528,8 +538,10 @@ void save_turn_rivers_result(SolveCache& cache, CacheKey key, const TurnRiversRe
 
 void save_flop_result(SolveCache& cache, CacheKey key, const FlopResult& result) { save(cache, key, result); }
 
-std::string encode_cache_file(const TurnRiversResult& result) { return encode(kKindTurnRivers, result); }
+std::string encode_cache_file(CacheKey key, const TurnRiversResult& result) {
+    return encode(kKindTurnRivers, key, result);
+}
 
-std::string encode_cache_file(const FlopResult& result) { return encode(kKindFlop, result); }
+std::string encode_cache_file(CacheKey key, const FlopResult& result) { return encode(kKindFlop, key, result); }
 
 }  // namespace kestavo

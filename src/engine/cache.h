@@ -6,9 +6,11 @@
 // again, a failed write is dropped. Files are trusted for nothing: every
 // count, card and combo index is bounded before use, a file ends with a
 // CRC-64 of all its bytes, and a file that does not hold a consistent result
-// of the requested kind and board is a read error. Writes replace a file
-// whole (temporary file, then rename), so a crash or two jobs saving one key
-// never leave a file that reads as a wrong hit.
+// of the requested kind and board, saved under the requested key, is a read
+// error. Writes replace a file whole (temporary file, then rename), so a
+// crash or two jobs saving one key never leave a file that reads as a wrong
+// hit; the key inside a file keeps one copied or renamed under another key's
+// name from reading as that spot's result.
 #pragma once
 
 #include <atomic>
@@ -61,8 +63,15 @@ CacheKey cache_key(bool is_turn, bool exploit, const Board& board, const RangeWe
 std::string cache_file_name(CacheKey key);
 std::filesystem::path cache_file_path(const SolveCache& cache, CacheKey key);
 
-// What a cache file holds: kind byte 0 or 1.
+// A cache file's result: kind byte 0 or 1.
 using CachedResult = std::variant<TurnRiversResult, FlopResult>;
+
+// What a cache file holds: the key it was saved under, which its name is made
+// from, and its result.
+struct CacheFile {
+    CacheKey key = 0;
+    CachedResult result;
+};
 
 struct CacheReadError {
     enum Kind : std::uint8_t {
@@ -83,19 +92,21 @@ struct CacheReadError {
 // "BadChecksum(1234)".
 std::string debug_string(const CacheReadError& e);
 
-// Reads a cache file through an 8 KiB buffer: "TVLC", version 2, the kind
-// byte, the body, then the little-endian CRC-64 (core/checksum.h) of every
-// byte before it. Lists must not name a combo twice or one that holds a card
-// of their board. Trailing bytes are ignored. A file of version 1 is a
-// BadVersion(1) error like any other version.
-std::expected<CachedResult, CacheReadError> read_cache_file(const std::filesystem::path& path);
+// Reads a cache file through an 8 KiB buffer: "TVLC", version 3, the kind
+// byte, the key as unsigned 64-bit, the body, then the little-endian CRC-64
+// (core/checksum.h) of every byte before it. Lists must not name a combo
+// twice or one that holds a card of their board. Trailing bytes are ignored.
+// A file of version 1 or 2 (neither holds its key) is a BadVersion error like
+// any other version. The key is reported, not compared with the file's name.
+std::expected<CacheFile, CacheReadError> read_cache_file(const std::filesystem::path& path);
 // The same reading of bytes in memory.
-std::expected<CachedResult, CacheReadError> decode_cache_file(std::string_view bytes);
+std::expected<CacheFile, CacheReadError> decode_cache_file(std::string_view bytes);
 
-// The result stored under the key when the file holds one of this kind whose
-// board is `keyed_board` up to a relabelling of suits (the board the key was
-// computed from, canonical or not). A missing file, or one of version 1,
-// counts a miss; any other failure a read error (the file is then solved
+// The result stored under the key when the file was saved under that same key
+// and holds one of this kind whose board is `keyed_board` up to a relabelling
+// of suits (the board the key was computed from, canonical or not). A missing
+// file, or one of version 1 or 2, counts a miss; any other failure, a file
+// saved under another key included, a read error (the file is then solved
 // again and overwritten).
 std::optional<TurnRiversResult> load_turn_rivers_result(SolveCache& cache, CacheKey key, const Board& keyed_board);
 std::optional<FlopResult> load_flop_result(SolveCache& cache, CacheKey key, const Board& keyed_board);
@@ -105,8 +116,8 @@ std::optional<FlopResult> load_flop_result(SolveCache& cache, CacheKey key, cons
 void save_turn_rivers_result(SolveCache& cache, CacheKey key, const TurnRiversResult& result);
 void save_flop_result(SolveCache& cache, CacheKey key, const FlopResult& result);
 
-// The bytes of a cache file, as the savers write them.
-std::string encode_cache_file(const TurnRiversResult& result);
-std::string encode_cache_file(const FlopResult& result);
+// The bytes of a cache file saved under the key, as the savers write them.
+std::string encode_cache_file(CacheKey key, const TurnRiversResult& result);
+std::string encode_cache_file(CacheKey key, const FlopResult& result);
 
 }  // namespace kestavo

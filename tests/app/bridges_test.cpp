@@ -274,6 +274,32 @@ TEST(Bridges, TurnRapideIsCachedAndItsExploitTwinKeyedApart) {
     EXPECT_EQ(counters(*cache), (Counters{4, 2, 3, 1}));
 }
 
+TEST(Bridges, ACacheFileCopiedUnderAnotherSpotsNameIsSolvedAgainAndReplaced) {
+    ScratchDir dir;
+    const auto cache = std::make_shared<SolveCache>(dir.path());
+    const Board b = board("AhKsQd2c");
+    const RangeWeights oop = range("AA,KK,AKs"), ip = range("QQ,JJ,TT");
+    ASSERT_TRUE(analyse_turn_rivers(b, oop, ip, 100, 1.0f, 400, std::nullopt, cache).has_value());
+    const auto at_200 = analyse_turn_rivers(b, oop, ip, 200, 1.0f, 400, std::nullopt, cache);
+    ASSERT_TRUE(at_200.has_value());
+    EXPECT_EQ(counters(*cache), (Counters{0, 2, 2, 0}));
+
+    const Board keyed = canonical_board(b).board;
+    const auto path_of = [&](std::uint32_t pot) {
+        return cache_file_path(*cache, cache_key(true, false, keyed, oop, ip, turn_rivers_config(pot, 1.0f, 400),
+                                                 std::nullopt));
+    };
+    std::filesystem::copy_file(path_of(100), path_of(200), std::filesystem::copy_options::overwrite_existing);
+    const auto again = analyse_turn_rivers(b, oop, ip, 200, 1.0f, 400, std::nullopt, cache);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(counters(*cache), (Counters{0, 2, 3, 1}));
+    EXPECT_EQ(again->baseline, at_200->baseline);
+    expect_evs_add_up(again->baseline, 200, "after the copy");
+    // The file was saved whole under its own key: the next request hits.
+    ASSERT_TRUE(analyse_turn_rivers(b, oop, ip, 200, 1.0f, 400, std::nullopt, cache).has_value());
+    EXPECT_EQ(counters(*cache), (Counters{1, 2, 3, 1}));
+}
+
 TEST(Bridges, RangesThatAreNotSymmetricKeyTheirOwnBoard) {
     ScratchDir dir;
     const auto cache = std::make_shared<SolveCache>(dir.path());

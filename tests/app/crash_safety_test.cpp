@@ -158,9 +158,9 @@ void check_folders(const std::filesystem::path& app, unsigned run, Figures& figu
         ASSERT_TRUE(result.has_value() || cache.read_errors.load() == errors + 1) << path;
         ASSERT_TRUE(result.has_value()) << path << " does not load";
         EXPECT_LT(result->iterations, newest);
-        EXPECT_EQ(encode_cache_file(*result), encode_cache_file(version_of(result->iterations)))
+        EXPECT_EQ(encode_cache_file(key, *result), encode_cache_file(key, version_of(result->iterations)))
             << path << " is not one whole version";
-        EXPECT_EQ(bytes, encode_cache_file(*result));
+        EXPECT_EQ(bytes, encode_cache_file(key, *result));
         figures.saw(path.filename().string(), result->iterations);
         checked = bytes;
     };

@@ -1,5 +1,9 @@
 #include "app/help_sections.h"
 
+#include <sys/stat.h>
+
+#include <set>
+
 #include <gtest/gtest.h>
 
 #include "core/file.h"
@@ -89,6 +93,32 @@ TEST(CachePage, ClearingDeletesExactlyTheCacheFiles) {
     // An empty folder is no error.
     ScratchDir empty;
     EXPECT_EQ(clear_cache_folder(empty.path()), 0u);
+}
+
+TEST(CachePage, EntriesThatAreNotFilesAreSkippedAndTheRestCleared) {
+    // Whatever stands first in the listing, a folder, a link or a pipe named
+    // like a cache file is kept and the cache files are all removed.
+    ScratchDir dir;
+    const auto folder = dir.path() / "cache";
+    std::filesystem::create_directories(folder / "zz.tvlcache");
+    put(folder / "zz.tvlcache" / "inside.tvlcache", "x");
+    put(dir.path() / "elsewhere.tvlcache", "x");
+    std::filesystem::create_symlink(dir.path() / "elsewhere.tvlcache", folder / "link.tvlcache");
+    std::filesystem::create_directory_symlink(folder / "zz.tvlcache", folder / "dirlink.tvlcache");
+    ASSERT_EQ(::mkfifo((folder / "pipe.tvlcache").c_str(), 0600), 0);
+    const std::vector<std::string> files = {"0000000000000001.tvlcache", "00000000000000ff.tvlcache",
+                                            "fffffffffffffff0.tvlcache"};
+    for (const std::string& name : files) put(folder / name, "x");
+    AppState app;
+    app.solve_cache = std::make_shared<SolveCache>(folder);
+    clear_cache_from_help(app);
+    EXPECT_EQ(app.status_line.text, "🗑 Cache vidé : 3 fichiers supprimés");
+    EXPECT_EQ(app.status_line.colour, kStatusOkColour);
+    std::set<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"zz.tvlcache", "link.tvlcache", "dirlink.tvlcache", "pipe.tvlcache"}));
+    EXPECT_TRUE(std::filesystem::exists(folder / "zz.tvlcache" / "inside.tvlcache"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "elsewhere.tvlcache"));
 }
 
 TEST(CachePage, ARemovedFolderReportsTheSystemsError) {

@@ -13,6 +13,7 @@
 
 #include "core/checksum.h"
 #include "core/pool.h"
+#include "engine/suits.h"
 #include "../support/scratch.h"
 
 namespace kestavo {
@@ -51,8 +52,8 @@ std::ostream& operator<<(std::ostream& os, const Counters& c) {
 }
 
 // A turn result with one river record: offsets below follow the file layout
-// (header 7, board 5, two EVs, the record count at 28, the record at 32: card,
-// board 33-37, EVs 38-53, its OOP list count at 54 and first index at 58).
+// (header 7, key 8, board 5, two EVs, the record count at 36, the record at 40:
+// card, board 41-45, EVs 46-61, its OOP list count at 62 and first index at 66).
 TurnRiversResult sample_turn() {
     TurnRiversResult r;
     r.board = board("AhKsQd2c");
@@ -129,7 +130,7 @@ TEST(SolveCache, AResultSavedLoadsBackEqualAndEachLoadCountsOnce) {
     const auto t = load_turn_rivers_result(cache, 1, turn.board);
     ASSERT_TRUE(t);
     // Byte-identical encodings: every field, NaN and -0.0 included.
-    EXPECT_EQ(encode_cache_file(*t), encode_cache_file(turn));
+    EXPECT_EQ(encode_cache_file(1, *t), encode_cache_file(1, turn));
     EXPECT_EQ(t->runouts.size(), 2u);
     EXPECT_EQ(t->runouts[0].oop_evs, turn.runouts[0].oop_evs);
     EXPECT_TRUE(std::isnan(t->runouts[0].exploitability));
@@ -137,7 +138,7 @@ TEST(SolveCache, AResultSavedLoadsBackEqualAndEachLoadCountsOnce) {
     EXPECT_EQ(t->elapsed_ms, 123.456);
     const auto f = load_flop_result(cache, 2, flop.board);
     ASSERT_TRUE(f);
-    EXPECT_EQ(encode_cache_file(*f), encode_cache_file(flop));
+    EXPECT_EQ(encode_cache_file(2, *f), encode_cache_file(2, flop));
     EXPECT_TRUE(std::signbit(f->runouts[0].ip_evs[1].second));
     EXPECT_EQ(counters(cache), (Counters{2, 1, 2, 0}));
 
@@ -153,8 +154,8 @@ TEST(SolveCache, AResultSavedLoadsBackEqualAndEachLoadCountsOnce) {
 }
 
 TEST(SolveCache, EveryUnusableFileIsOneReadError) {
-    const std::string turn = encode_cache_file(sample_turn());
-    const std::string flop = encode_cache_file(sample_flop());
+    const std::string turn = encode_cache_file(7, sample_turn());
+    const std::string flop = encode_cache_file(7, sample_flop());
     auto edit = [](std::string bytes, std::function<void(std::string&)> f) {
         f(bytes);
         return resealed(std::move(bytes));
@@ -167,7 +168,7 @@ TEST(SolveCache, EveryUnusableFileIsOneReadError) {
     const Case cases[] = {
         {"empty", "", CacheReadError::Io},
         {"cut in the header", turn.substr(0, 5), CacheReadError::Io},
-        {"cut in a list", turn.substr(0, 60), CacheReadError::Io},
+        {"cut in a list", turn.substr(0, 68), CacheReadError::Io},
         {"cut before elapsed_ms", turn.substr(0, turn.size() - 9), CacheReadError::Io},
         {"cut in the checksum", turn.substr(0, turn.size() - 1), CacheReadError::Io},
         {"checksum changed", [&] {
@@ -177,41 +178,41 @@ TEST(SolveCache, EveryUnusableFileIsOneReadError) {
          }(), CacheReadError::BadChecksum},
         {"a value changed", [&] {
              std::string b = turn;
-             b[12] ^= 1;  // the lowest bit of ev_oop
+             b[20] ^= 1;  // the lowest bit of ev_oop
              return b;
          }(), CacheReadError::BadChecksum},
         {"magic", edit(turn, [](auto& b) { b[0] = 'X'; }), CacheReadError::BadMagic},
-        {"version 3", edit(turn, [](auto& b) { b[4] = 3; }), CacheReadError::BadVersion},
+        {"version 4", edit(turn, [](auto& b) { b[4] = 4; }), CacheReadError::BadVersion},
         {"kind 2", edit(turn, [](auto& b) { b[6] = 2; }), CacheReadError::BadKind},
         {"flop file under a turn key", flop, std::nullopt},
-        {"49 turn records", edit(turn, [](auto& b) { patch_u32(b, 28, 49); }), CacheReadError::Corrupt},
-        {"list count 1327", edit(turn, [](auto& b) { patch_u32(b, 54, 1327); }), CacheReadError::Corrupt},
-        {"combo index 1326", edit(turn, [](auto& b) { patch_u32(b, 58, 1326); }), CacheReadError::Corrupt},
-        {"combo index 2^32-1", edit(turn, [](auto& b) { patch_u32(b, 58, 0xffffffffu); }), CacheReadError::Corrupt},
+        {"49 turn records", edit(turn, [](auto& b) { patch_u32(b, 36, 49); }), CacheReadError::Corrupt},
+        {"list count 1327", edit(turn, [](auto& b) { patch_u32(b, 62, 1327); }), CacheReadError::Corrupt},
+        {"combo index 1326", edit(turn, [](auto& b) { patch_u32(b, 66, 1326); }), CacheReadError::Corrupt},
+        {"combo index 2^32-1", edit(turn, [](auto& b) { patch_u32(b, 66, 0xffffffffu); }), CacheReadError::Corrupt},
         {"river combo holding the river card",
-         edit(turn, [](auto& b) { patch_u32(b, 58, static_cast<std::uint32_t>(combo("7h2s"))); }),
+         edit(turn, [](auto& b) { patch_u32(b, 66, static_cast<std::uint32_t>(combo("7h2s"))); }),
          CacheReadError::Corrupt},
         {"river combo holding a turn card",
-         edit(turn, [](auto& b) { patch_u32(b, 58, static_cast<std::uint32_t>(combo("Ah3c"))); }),
+         edit(turn, [](auto& b) { patch_u32(b, 66, static_cast<std::uint32_t>(combo("Ah3c"))); }),
          CacheReadError::Corrupt},
         {"a combo twice in a list",
-         edit(turn, [](auto& b) { b.replace(58 + 12, 4, b.substr(58, 4)); }), CacheReadError::Corrupt},
+         edit(turn, [](auto& b) { b.replace(66 + 12, 4, b.substr(66, 4)); }), CacheReadError::Corrupt},
         {"result combo holding a turn card", edit(turn, [&](auto& b) {
              // The result's OOP list follows the records; its first index is
              // where the record lists' bytes end.
              const std::size_t lists = b.size() - 8 - 16 - (4 + 12) - (4 + 24);
              patch_u32(b, lists + 4, static_cast<std::uint32_t>(combo("2c5d")));
          }), CacheReadError::Corrupt},
-        {"card byte 52", edit(turn, [](auto& b) { b[32] = 52; }), CacheReadError::Corrupt},
-        {"two board cards", edit(turn, [](auto& b) { b[9] = '\xff'; b[10] = '\xff'; }), CacheReadError::Corrupt},
-        {"repeated card", edit(turn, [](auto& b) { b[8] = b[7]; }), CacheReadError::Corrupt},
-        {"flop board in a turn file", edit(turn, [](auto& b) { b[10] = '\xff'; }), CacheReadError::Corrupt},
-        {"record card off its board", edit(turn, [](auto& b) { b[32] = 20; }), CacheReadError::Corrupt},
-        {"record board not the turn", edit(turn, [](auto& b) { b[33] = 1; }), CacheReadError::Corrupt},
+        {"card byte 52", edit(turn, [](auto& b) { b[40] = 52; }), CacheReadError::Corrupt},
+        {"two board cards", edit(turn, [](auto& b) { b[17] = '\xff'; b[18] = '\xff'; }), CacheReadError::Corrupt},
+        {"repeated card", edit(turn, [](auto& b) { b[16] = b[15]; }), CacheReadError::Corrupt},
+        {"flop board in a turn file", edit(turn, [](auto& b) { b[18] = '\xff'; }), CacheReadError::Corrupt},
+        {"record card off its board", edit(turn, [](auto& b) { b[40] = 20; }), CacheReadError::Corrupt},
+        {"record board not the turn", edit(turn, [](auto& b) { b[41] = 1; }), CacheReadError::Corrupt},
         {"one river twice", edit(turn, [&](auto& b) {
              // The second record's card and board made equal to the first's.
-             const std::size_t second = 32 + 1 + 5 + 16 + (4 + 24) + (4 + 12) + 24;
-             b.replace(second, 6, b.substr(32, 6));
+             const std::size_t second = 40 + 1 + 5 + 16 + (4 + 24) + (4 + 12) + 24;
+             b.replace(second, 6, b.substr(40, 6));
          }), CacheReadError::Corrupt},
     };
     ScratchDir dir;
@@ -245,7 +246,7 @@ TEST(SolveCache, AFileOfTheFirstVersionIsAMissAndIsReplaced) {
     ScratchDir dir;
     SolveCache cache(dir.path());
     const TurnRiversResult turn = sample_turn();
-    std::string v1 = encode_cache_file(turn);
+    std::string v1 = encode_cache_file(5, turn);
     v1.resize(v1.size() - 8);  // the first version had no checksum
     v1[4] = 1;
     put(cache_file_path(cache, 5), v1);
@@ -255,7 +256,27 @@ TEST(SolveCache, AFileOfTheFirstVersionIsAMissAndIsReplaced) {
     save_turn_rivers_result(cache, 5, turn);
     const auto again = load_turn_rivers_result(cache, 5, turn.board);
     ASSERT_TRUE(again);
-    EXPECT_EQ(encode_cache_file(*again), encode_cache_file(turn));
+    EXPECT_EQ(encode_cache_file(5, *again), encode_cache_file(5, turn));
+    EXPECT_EQ(counters(cache), (Counters{1, 1, 1, 0}));
+}
+
+TEST(SolveCache, AFileOfTheSecondVersionIsAMissAndIsReplaced) {
+    // The second version is the current one without the key after the kind byte.
+    ScratchDir dir;
+    SolveCache cache(dir.path());
+    const FlopResult flop = sample_flop();
+    std::string v2 = encode_cache_file(6, flop);
+    v2.erase(7, 8);
+    v2[4] = 2;
+    v2 = resealed(std::move(v2));
+    put(cache_file_path(cache, 6), v2);
+    EXPECT_EQ(read_cache_file(cache_file_path(cache, 6)).error(), (CacheReadError{CacheReadError::BadVersion, 2, {}}));
+    EXPECT_FALSE(load_flop_result(cache, 6, flop.board));
+    EXPECT_EQ(counters(cache), (Counters{0, 1, 0, 0}));
+    save_flop_result(cache, 6, flop);
+    const auto again = load_flop_result(cache, 6, flop.board);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(encode_cache_file(6, *again), encode_cache_file(6, flop));
     EXPECT_EQ(counters(cache), (Counters{1, 1, 1, 0}));
 }
 
@@ -269,26 +290,26 @@ TEST(SolveCache, ReaderDetails) {
     EXPECT_EQ(debug_string(CacheReadError{CacheReadError::BadChecksum, 1234, {}}), "BadChecksum(1234)");
 
     // The file ends with the CRC-64 of every byte before it, little-endian.
-    const std::string turn = encode_cache_file(sample_turn());
+    const std::string turn = encode_cache_file(0x0123456789abcdefULL, sample_turn());
     const std::uint64_t sum = crc64(std::string_view(turn).substr(0, turn.size() - 8));
     std::uint64_t stored = 0;
     for (std::size_t i = 0; i < 8; ++i)
         stored |= std::uint64_t{static_cast<std::uint8_t>(turn[turn.size() - 8 + i])} << (8 * i);
     EXPECT_EQ(stored, sum);
-    EXPECT_EQ(turn.substr(0, 7), std::string("TVLC\x02\x00\x00", 7));
+    EXPECT_EQ(turn.substr(0, 15), std::string("TVLC\x03\x00\x00\xef\xcd\xab\x89\x67\x45\x23\x01", 15));
     std::string damaged = turn;
-    damaged[40] ^= 0x10;
+    damaged[48] ^= 0x10;
     EXPECT_EQ(decode_cache_file(damaged).error(),
               (CacheReadError{CacheReadError::BadChecksum, static_cast<std::uint32_t>(turn.size() - 8), {}}));
 
     // Any byte of 52 or more is an empty slot; trailing bytes are ignored.
-    std::string flop = encode_cache_file(sample_flop());
-    flop[11] = '\x34';
-    flop[10] = '\xc8';
+    std::string flop = encode_cache_file(1, sample_flop());
+    flop[19] = '\x34';
+    flop[18] = '\xc8';
     put(path, resealed(flop) + "trailing");
     const auto read = read_cache_file(path);
     ASSERT_TRUE(read.has_value());
-    EXPECT_EQ(std::get<FlopResult>(*read).board, board("AhKsQd"));
+    EXPECT_EQ(std::get<FlopResult>(read->result).board, board("AhKsQd"));
 }
 
 TEST(SolveCache, SavesReplaceWholeFilesAndFailuresCountNothing) {
@@ -304,7 +325,7 @@ TEST(SolveCache, SavesReplaceWholeFilesAndFailuresCountNothing) {
     TurnRiversResult a = sample_turn(), b = sample_turn();
     b.ev_oop = 1.0;
     b.runouts.pop_back();
-    const std::string bytes_a = encode_cache_file(a), bytes_b = encode_cache_file(b);
+    const std::string bytes_a = encode_cache_file(3, a), bytes_b = encode_cache_file(3, b);
     std::thread wa([&] {
         for (int i = 0; i < 40; ++i) save_turn_rivers_result(cache, 3, a);
     });
@@ -314,7 +335,7 @@ TEST(SolveCache, SavesReplaceWholeFilesAndFailuresCountNothing) {
     int loads = 0;
     for (int i = 0; i < 40; ++i) {
         if (const auto r = load_turn_rivers_result(cache, 3, a.board)) {
-            const std::string got = encode_cache_file(*r);
+            const std::string got = encode_cache_file(3, *r);
             EXPECT_TRUE(got == bytes_a || got == bytes_b);
         }
         ++loads;
@@ -452,6 +473,59 @@ TEST(SolveCacheKey, ChangesWithEveryInput) {
 }
 
 
+TEST(SolveCacheKey, AFileUnderAnotherKeysNameIsNeverAHit) {
+    // Each kind of file (turn and flop, baseline and exploit twin), saved for a
+    // spot at pot 100 and copied over the file of the same spot at pot 200:
+    // the same kind, the same board, whole and well summed, yet another
+    // spot's result. Its load is one read error; the solve that follows saves
+    // the file whole, and that one is a hit.
+    const RangeWeights oop = range("AA,KK,AKs"), ip = range("QQ,JJ,TT");
+    ExploitProfile profile;
+    profile.ip_overfold = 0.2;
+    RiverTreeConfig at_100 = base_config(), at_200 = base_config();
+    at_200.pot = 200;
+    TurnRiversResult turn_100 = sample_turn(), turn_200 = sample_turn();
+    turn_200.ev_oop *= 2;
+    FlopResult flop_100 = sample_flop(), flop_200 = sample_flop();
+    flop_200.ev_oop *= 2;
+    struct Kind {
+        const char* what;
+        bool is_turn, exploit;
+    };
+    for (const Kind kind : {Kind{"turn", true, false}, Kind{"exploit turn", true, true}, Kind{"flop", false, false},
+                            Kind{"exploit flop", false, true}}) {
+        const Board keyed = canonical_board(kind.is_turn ? turn_100.board : flop_100.board).board;
+        const auto leaks = kind.exploit ? std::optional(profile) : std::nullopt;
+        const CacheKey from = cache_key(kind.is_turn, kind.exploit, keyed, oop, ip, at_100, leaks);
+        const CacheKey to = cache_key(kind.is_turn, kind.exploit, keyed, oop, ip, at_200, leaks);
+        ASSERT_NE(from, to) << kind.what;
+        ScratchDir dir;
+        SolveCache cache(dir.path());
+        auto load = [&] {
+            return kind.is_turn ? load_turn_rivers_result(cache, to, keyed).has_value()
+                                : load_flop_result(cache, to, keyed).has_value();
+        };
+        if (kind.is_turn) save_turn_rivers_result(cache, from, turn_100);
+        else save_flop_result(cache, from, flop_100);
+        std::filesystem::copy_file(cache_file_path(cache, from), cache_file_path(cache, to));
+
+        // The reader tells which key the file was saved under.
+        const auto read = read_cache_file(cache_file_path(cache, to));
+        ASSERT_TRUE(read.has_value()) << kind.what;
+        EXPECT_EQ(read->key, from) << kind.what;
+        EXPECT_FALSE(load()) << kind.what;
+        EXPECT_EQ(counters(cache), (Counters{0, 0, 1, 1})) << kind.what;
+
+        if (kind.is_turn) save_turn_rivers_result(cache, to, turn_200);
+        else save_flop_result(cache, to, flop_200);
+        EXPECT_TRUE(load()) << kind.what;
+        EXPECT_EQ(counters(cache), (Counters{1, 0, 2, 1})) << kind.what;
+        EXPECT_EQ(slurp(cache_file_path(cache, to)), kind.is_turn ? encode_cache_file(to, turn_200)
+                                                                   : encode_cache_file(to, flop_200))
+            << kind.what;
+    }
+}
+
 // ---- Damaged files ---------------------------------------------------------------
 
 struct DamageTally {
@@ -477,7 +551,8 @@ void try_damaged(const std::string& original, const std::string& damaged, std::s
         else ++t.read_errors;
         return;
     }
-    const std::string again = std::visit([](const auto& r) { return encode_cache_file(r); }, *read);
+    const std::string again =
+        std::visit([&](const auto& r) { return encode_cache_file(read->key, r); }, read->result);
     if (again == original) {
         ++t.identical;
     } else {
@@ -504,10 +579,10 @@ TEST(SolveCacheDamage, EverySingleByteChangeAndEveryCutIsARefusal) {
         bool every_value;
     };
     const File files[] = {
-        {"small turn", encode_cache_file(sample_turn()), true},
-        {"small flop", encode_cache_file(sample_flop()), true},
-        {"solved turn", encode_cache_file(*turn), false},
-        {"solved flop", encode_cache_file(*flop), false},
+        {"small turn", encode_cache_file(0x0123456789abcdefULL, sample_turn()), true},
+        {"small flop", encode_cache_file(0xfedcba9876543210ULL, sample_flop()), true},
+        {"solved turn", encode_cache_file(1, *turn), false},
+        {"solved flop", encode_cache_file(0x8000000000000000ULL, *flop), false},
     };
     DamageTally changes, cuts;
     for (const File& f : files) {
@@ -558,14 +633,14 @@ TEST(SolveCacheDamage, FilesLargerThanTheReadBufferAreCheckedWhole) {
     config.check_every = 50;
     const auto turn = solve_turn_rivers(board("Ts9d4h2c"), range("AA,KK"), range("QQ,T9s"), config);
     ASSERT_TRUE(turn.has_value());
-    const std::string bytes = encode_cache_file(*turn);
+    const std::string bytes = encode_cache_file(9, *turn);
     ASSERT_GT(bytes.size(), 8192u + 4096u);
     ScratchDir dir;
     SolveCache cache(dir.path());
     save_turn_rivers_result(cache, 9, *turn);
     const auto loaded = load_turn_rivers_result(cache, 9, turn->board);
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(encode_cache_file(*loaded), bytes);
+    EXPECT_EQ(encode_cache_file(9, *loaded), bytes);
     for (const std::size_t at : {std::size_t{100}, std::size_t{8191}, std::size_t{8192}, bytes.size() - 30}) {
         std::string damaged = bytes;
         damaged[at] ^= 0x01;
