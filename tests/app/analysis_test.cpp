@@ -98,12 +98,6 @@ TEST(Analysis, SpotIsValid) {
         {"bad hand ignored in river", [](SpotSettings& s) { s.my_hand = "Zz"; }, true},
         {"extra ranges not checked", [](SpotSettings& s) { s.opponent2_range = "ZZ"; }, true},
         {"assistant", [](SpotSettings& s) { s.mode = Mode::Assistant; }, true},
-        {"assistant with empty board",
-         [](SpotSettings& s) {
-             s.mode = Mode::Assistant;
-             s.board = "";
-         },
-         false},
         {"assistant ignores oop range and sizing",
          [](SpotSettings& s) {
              s.mode = Mode::Assistant;
@@ -141,6 +135,23 @@ TEST(Analysis, SpotIsValid) {
         c.edit(s);
         EXPECT_EQ(spot_is_valid(s), c.valid) << c.what;
     }
+}
+
+TEST(SpotIsValid, AssistantTakesNoBoardOrThreeToFiveCards) {
+    const std::pair<const char*, bool> boards[] = {
+        {"", true},         {"   ", true},         {"Qd", false},          {"QdJc", false},
+        {"QdJc7h", true},   {"QdJc7h2s", true},   {"QdJc7h2s3d", true},   {" QdJc7h", false},
+    };
+    for (const auto& [board, valid] : boards) {
+        SpotSettings s = default_spot_settings();
+        s.mode = Mode::Assistant;
+        s.board = board;
+        EXPECT_EQ(spot_is_valid(s), valid) << '"' << board << '"';
+    }
+    // Only the Assistant has a preflop question: the solver modes still want their board.
+    SpotSettings river = default_spot_settings();
+    river.board = "";
+    EXPECT_FALSE(spot_is_valid(river));
 }
 
 }  // namespace
