@@ -26,13 +26,13 @@ TEST(Analysis, ActiveExploitLabels) {
 TEST(Analysis, SpotSignature) {
     SpotSettings s = default_spot_settings();
     const std::string d = spot_signature(s);
-    EXPECT_EQ(d, "River|AhKsQd2c7h|AA,KK,AKs|QQ,JJ,TT|100|1.0|9750|AhKh|30|||");
+    EXPECT_EQ(d, "River|AhKsQd2c7h|AA,KK,AKs|QQ,JJ,TT|100|1.0|9750|AcKc|30|||");
     EXPECT_EQ(std::count(d.begin(), d.end(), '|'), 11);
 
     s.mode = Mode::TurnRivers;
     s.opponent2_range = " 22+";
     s.exp_ip_overfold.enabled = true;
-    EXPECT_EQ(spot_signature(s), "TurnRivers|AhKsQd2c7h|AA,KK,AKs|QQ,JJ,TT|100|1.0|9750|AhKh|30| 22+||IP overfold +20%");
+    EXPECT_EQ(spot_signature(s), "TurnRivers|AhKsQd2c7h|AA,KK,AKs|QQ,JJ,TT|100|1.0|9750|AcKc|30| 22+||IP overfold +20%");
 
     // Every signed field changes it, even by one space; unsigned fields do not.
     const std::function<void(SpotSettings&)> changes[] = {
