@@ -35,6 +35,10 @@ TEST(SpotBar, BoardSlots) {
     const std::pair<Mode, std::size_t> table[] = {{Mode::Assistant, 5}, {Mode::River, 5}, {Mode::TurnUnified, 4},
                                                   {Mode::TurnRivers, 4}, {Mode::FlopUnified, 3}, {Mode::Flop, 3}};
     for (const auto& [mode, slots] : table) EXPECT_EQ(spot_bar_board_slots(mode), slots);
+    // A board that does not read shows the mode's empty slots.
+    const BoardChipContent unread = board_chip_content(4, "AhKsQd2");
+    EXPECT_TRUE(unread.cards.empty());
+    EXPECT_EQ(unread.slots, 4u);
 }
 
 TEST(SpotBar, PreflopSeatMissingFromTheFormatBecomesItsLastSeat) {
