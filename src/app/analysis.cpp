@@ -4,6 +4,7 @@
 
 #include "app/sizing.h"
 #include "core/number.h"
+#include "core/text.h"
 #include "engine/board.h"
 #include "engine/range.h"
 
@@ -59,8 +60,11 @@ bool spot_is_valid(const SpotSettings& s) {
     if (s.mode == Mode::Preflop) return false;
     if (!parse_u32(s.effective_stack)) return false;
     if (s.mode == Mode::Assistant) {
-        return parse_hand(s.my_hand).has_value() && parse_board(s.board).has_value() &&
-               parse_range(s.ip).has_value() && parse_u32(s.pot).has_value() && parse_u32(s.to_call).has_value();
+        // A blank board asks the preflop question, which the Assistant answers
+        // like a flop, turn or river; one or two cards do not make a board.
+        const bool board_ok = trim(s.board).empty() || parse_board(s.board).has_value();
+        return parse_hand(s.my_hand).has_value() && board_ok && parse_range(s.ip).has_value() &&
+               parse_u32(s.pot).has_value() && parse_u32(s.to_call).has_value();
     }
     const auto board = parse_board(s.board);
     return board.has_value() && board->count == required_board_cards(s.mode) && parse_range(s.oop).has_value() &&

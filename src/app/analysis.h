@@ -34,7 +34,7 @@ std::optional<ExploitProfile> spot_exploit_profile(const SpotSettings& spot);
 std::string spot_signature(const SpotSettings& spot);
 
 // False in Préflop. The effective stack must be a whole number of chips;
-// the Assistant needs a hand, a board of 3 to 5 cards, the opponent's range,
+// the Assistant needs a hand, a blank board or one of 3 to 5 cards, the opponent's range,
 // the pot and the bet to call; the solver modes a board of the mode's size,
 // both ranges, a pot of at least 1 chip and the bet sizes. Extra ranges and card conflicts are
 // left to the analysis itself.

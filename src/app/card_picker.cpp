@@ -107,7 +107,8 @@ PickerCellState picker_cell_state(const PickerSetup& setup, std::span<const Card
 
 bool picker_click(const PickerSetup& setup, std::vector<Card>& selection, Card card) {
     const PickerCellState s = picker_cell_state(setup, selection, card);
-    if (s.taken) return false;
+    // A selected card comes off even when the other field holds it too (a
+    // hand typed over the board): the conflict is then mended right here.
     if (s.selected) {
         selection.erase(std::find(selection.begin(), selection.end(), card));
         return true;
@@ -125,7 +126,9 @@ std::string picker_card_label(Card card) {
 
 std::string picker_cell_tooltip(const PickerSetup& setup, Card card, bool was_selected) {
     const std::string label = picker_card_label(card);
-    if ((setup.taken & card_mask(card)) != 0) return fmt::format("{} — déjà {}", label, setup.taken_label);
+    if ((setup.taken & card_mask(card)) != 0 && !was_selected) {
+        return fmt::format("{} — déjà {}", label, setup.taken_label);
+    }
     return fmt::format("{} (clique pour {})", label, was_selected ? "désélectionner" : "sélectionner");
 }
 

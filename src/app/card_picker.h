@@ -53,21 +53,23 @@ std::string picker_current_line(const PickerSetup& setup, std::span<const Card> 
 
 struct PickerCellState {
     bool selected = false;
-    bool taken = false;    // used elsewhere: greyed out, never toggles
+    bool taken = false;    // used elsewhere: greyed out, never added
     bool addable = false;  // not taken and the selection has room
 };
 PickerCellState picker_cell_state(const PickerSetup& setup, std::span<const Card> selection, Card card);
 
 // A click on a cell: an addable card is appended, a selected card removed
-// (the others keep their order); a taken card or a full selection changes
-// nothing. True when the selection changed.
+// (the others keep their order), also when it is taken; a taken card that is
+// not selected or a full selection changes nothing. True when the selection
+// changed.
 bool picker_click(const PickerSetup& setup, std::vector<Card>& selection, Card card);
 
 // "A♠": the rank character and the suit glyph.
 std::string picker_card_label(Card card);
 
 // "A♠ (clique pour sélectionner)" / "(clique pour désélectionner)", or for a
-// taken card "A♥ — déjà au board". `was_selected`: as the frame began.
+// taken card not selected "A♥ — déjà au board". `was_selected`: as the frame
+// began.
 std::string picker_cell_tooltip(const PickerSetup& setup, Card card, bool was_selected);
 
 inline constexpr std::string_view kPickerHint =

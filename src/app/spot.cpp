@@ -80,7 +80,9 @@ SpotSettings default_spot_settings() {
     s.ip = "QQ,JJ,TT";
     s.pot = "100";
     s.sizing = "1.0";
-    s.my_hand = "AhKh";
+    // Suited ace-king that shares no card with the board above, so the
+    // Assistant opens on an answer rather than on a card conflict.
+    s.my_hand = "AcKc";
     s.to_call = "30";
     s.effective_stack = "9750";
     s.tournament_starting_stack = "10000";

@@ -22,6 +22,16 @@ std::vector<SpotBarItem> spot_bar_items(Mode mode) {
 
 std::size_t spot_bar_board_slots(Mode mode) { return mode == Mode::Assistant ? 5 : required_board_cards(mode); }
 
+BoardChipContent board_chip_content(std::size_t mode_slots, std::string_view board) {
+    BoardChipContent c;
+    if (const auto b = parse_board(board)) {
+        const auto span = board_span(*b);
+        c.cards.assign(span.begin(), span.end());
+    }
+    c.slots = std::max(mode_slots, c.cards.size());
+    return c;
+}
+
 bool fit_oop_position_to_format(SpotSettings& spot) {
     const auto seats = table_format_seats(spot.table_format);
     if (seats.empty() || std::find(seats.begin(), seats.end(), spot.oop_position) != seats.end()) return false;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "app/app_state.h"
@@ -35,6 +36,16 @@ std::vector<SpotBarItem> spot_bar_items(Mode mode);
 // Slots of the BOARD card: five in Assistant (any board size fits), else the
 // mode's board size.
 std::size_t spot_bar_board_slots(Mode mode);
+
+// What a row of board slots shows: the cards the board text reads as (none
+// when it does not read) and the slots that hold them. The mode's slots grow
+// to fit every card, so that a board too long for the mode (a loaded file)
+// is shown whole, as the analysis checks it and counts it in its message.
+struct BoardChipContent {
+    std::vector<Card> cards;
+    std::size_t slots = 0;
+};
+BoardChipContent board_chip_content(std::size_t mode_slots, std::string_view board);
 
 // Préflop: the hero's seat must be one of the table's seats; a seat the
 // format does not have becomes its last seat (BB). True when it moved.

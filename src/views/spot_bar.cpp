@@ -18,15 +18,6 @@ const ImVec2 kSlotSize{40, 54};
 
 void card_title(std::string_view title, Rgba colour) { text(title, kTitlePt, false, colour); }
 
-std::vector<Card> board_cards_of(std::string_view text) {
-    std::vector<Card> cards;
-    if (const auto b = parse_board(text)) {
-        const auto span = board_span(*b);
-        cards.assign(span.begin(), span.end());
-    }
-    return cards;
-}
-
 std::vector<Card> hand_cards_of(std::string_view text) {
     if (const auto h = parse_hand(text)) return {h->first, h->second};
     return {};
@@ -81,9 +72,9 @@ void show_bar_text_card(const char* id, std::string_view title, std::string& val
 void show_board_card(AppState& app) {
     ImGui::BeginGroup();
     card_title("BOARD", UiPalette::text_dim);
-    const std::vector<Card> cards = board_cards_of(app.spot.board);
+    const BoardChipContent chip = board_chip_content(spot_bar_board_slots(app.spot.mode), app.spot.board);
     ImGui::PushID("board");
-    const bool clicked = show_card_chip(spot_bar_board_slots(app.spot.mode), kSlotSize, cards);
+    const bool clicked = show_card_chip(chip.slots, kSlotSize, chip.cards);
     ImGui::PopID();
     ImGui::EndGroup();
     if (clicked) open_picker(app, PickerTarget::BoardText);

@@ -19,15 +19,6 @@ const ImVec2 kRangeField{280, 22};
 
 void small_muted(std::string_view s) { text_small(s, UiPalette::text_muted); }
 
-std::vector<Card> board_cards_of(std::string_view text) {
-    std::vector<Card> cards;
-    if (const auto b = parse_board(text)) {
-        const auto span = board_span(*b);
-        cards.assign(span.begin(), span.end());
-    }
-    return cards;
-}
-
 std::vector<Card> hand_cards_of(std::string_view text) {
     if (const auto h = parse_hand(text)) return {h->first, h->second};
     return {};
@@ -51,8 +42,9 @@ void show_solver_form(AppState& app) {
     strong_label(fmt::format("Board ({} cartes)", board_cards));
     small_muted("Clique pour choisir les cartes");
     ImGui::PushID("inputs_board");
-    if (board_cards > 0 && show_card_chip(board_cards, kSlotSize, board_cards_of(spot.board))) {
-        open_card_picker(app, PickerTarget::BoardText);
+    if (board_cards > 0) {
+        const BoardChipContent chip = board_chip_content(board_cards, spot.board);
+        if (show_card_chip(chip.slots, kSlotSize, chip.cards)) open_card_picker(app, PickerTarget::BoardText);
     }
     ImGui::PopID();
     vspace(8);
@@ -103,7 +95,8 @@ void show_assistant_form(AppState& app) {
     strong_label("Board");
     small_muted("Clique pour poser le flop / turn / river");
     ImGui::PushID("inputs_board");
-    if (show_card_chip(5, kSlotSize, board_cards_of(spot.board))) open_card_picker(app, PickerTarget::BoardText);
+    const BoardChipContent chip = board_chip_content(5, spot.board);
+    if (show_card_chip(chip.slots, kSlotSize, chip.cards)) open_card_picker(app, PickerTarget::BoardText);
     ImGui::PopID();
     vspace(12);
 

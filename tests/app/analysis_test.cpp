@@ -26,13 +26,13 @@ TEST(Analysis, ActiveExploitLabels) {
 TEST(Analysis, SpotSignature) {
     SpotSettings s = default_spot_settings();
     const std::string d = spot_signature(s);
-    EXPECT_EQ(d, "River|AhKsQd2c7h|AA,KK,AKs|QQ,JJ,TT|100|1.0|9750|AhKh|30|||");
+    EXPECT_EQ(d, "River|AhKsQd2c7h|AA,KK,AKs|QQ,JJ,TT|100|1.0|9750|AcKc|30|||");
     EXPECT_EQ(std::count(d.begin(), d.end(), '|'), 11);
 
     s.mode = Mode::TurnRivers;
     s.opponent2_range = " 22+";
     s.exp_ip_overfold.enabled = true;
-    EXPECT_EQ(spot_signature(s), "TurnRivers|AhKsQd2c7h|AA,KK,AKs|QQ,JJ,TT|100|1.0|9750|AhKh|30| 22+||IP overfold +20%");
+    EXPECT_EQ(spot_signature(s), "TurnRivers|AhKsQd2c7h|AA,KK,AKs|QQ,JJ,TT|100|1.0|9750|AcKc|30| 22+||IP overfold +20%");
 
     // Every signed field changes it, even by one space; unsigned fields do not.
     const std::function<void(SpotSettings&)> changes[] = {
@@ -98,12 +98,6 @@ TEST(Analysis, SpotIsValid) {
         {"bad hand ignored in river", [](SpotSettings& s) { s.my_hand = "Zz"; }, true},
         {"extra ranges not checked", [](SpotSettings& s) { s.opponent2_range = "ZZ"; }, true},
         {"assistant", [](SpotSettings& s) { s.mode = Mode::Assistant; }, true},
-        {"assistant with empty board",
-         [](SpotSettings& s) {
-             s.mode = Mode::Assistant;
-             s.board = "";
-         },
-         false},
         {"assistant ignores oop range and sizing",
          [](SpotSettings& s) {
              s.mode = Mode::Assistant;
@@ -141,6 +135,23 @@ TEST(Analysis, SpotIsValid) {
         c.edit(s);
         EXPECT_EQ(spot_is_valid(s), c.valid) << c.what;
     }
+}
+
+TEST(SpotIsValid, AssistantTakesNoBoardOrThreeToFiveCards) {
+    const std::pair<const char*, bool> boards[] = {
+        {"", true},         {"   ", true},         {"Qd", false},          {"QdJc", false},
+        {"QdJc7h", true},   {"QdJc7h2s", true},   {"QdJc7h2s3d", true},   {" QdJc7h", false},
+    };
+    for (const auto& [board, valid] : boards) {
+        SpotSettings s = default_spot_settings();
+        s.mode = Mode::Assistant;
+        s.board = board;
+        EXPECT_EQ(spot_is_valid(s), valid) << '"' << board << '"';
+    }
+    // Only the Assistant has a preflop question: the solver modes still want their board.
+    SpotSettings river = default_spot_settings();
+    river.board = "";
+    EXPECT_FALSE(spot_is_valid(river));
 }
 
 }  // namespace

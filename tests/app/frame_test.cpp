@@ -274,6 +274,20 @@ TEST_F(FrameTest, EnterStartsOnlyWhenIdleValidAndUnfocused) {
     }
 }
 
+TEST_F(FrameTest, AutoSolveAndEnterAnalyseAnAssistantSpotWithoutBoard) {
+    set_mode(app.spot, Mode::Assistant);
+    app.spot.board = "";
+    app.last_launched_signature = "other";
+    run_frame(app, host);  // armed
+    fake.clock += kAutoSolveDelay;
+    run_frame(app, host);
+    EXPECT_TRUE(take_start(app));
+    app.auto_solve = false;
+    fake.pressed = {ShortcutKey::Enter};
+    run_frame(app, host);
+    EXPECT_TRUE(take_start(app));
+}
+
 TEST_F(FrameTest, EscapeClosesOneWindowAtATimeInItsOrder) {
     app.auto_solve = false;
     app.picker_selection = std::vector<Card>{};

@@ -91,7 +91,7 @@ TEST(History, RestoreReplacesTheWholeSpotAndSaysWhetherToAnalyse) {
     river.ip_view_node = IpNode::FacingBet;
     SpotSettings assistant = default_spot_settings();
     assistant.mode = Mode::Assistant;
-    assistant.board = "";  // the solve button analyses it, the pre-check does not
+    assistant.board = "QdJc";  // the solve button analyses it, the pre-check does not
 
     std::vector<HistoryEntry> history;
     for (SpotSettings* s : {&river, &assistant}) {

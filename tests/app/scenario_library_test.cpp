@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "app/analysis.h"
+#include "app/analysis_job.h"
 #include "app/builtin_scenarios.h"
 #include "app/folders.h"
 #include "app/window_results.h"
@@ -10,6 +13,13 @@
 
 namespace kestavo {
 namespace {
+
+using namespace std::chrono_literals;
+
+void wait_for_result(AppState& app) {
+    for (int i = 0; i < 120'000 && poll_analysis(app); ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_FALSE(app.analysis_busy) << "the analysis never answered";
+}
 
 TEST(BuiltinScenarios, TwelveRowsThreePerHeadingAllParse) {
     const auto rows = builtin_scenarios();
@@ -22,10 +32,8 @@ TEST(BuiltinScenarios, TwelveRowsThreePerHeadingAllParse) {
         ASSERT_TRUE(s.spot_text.ends_with('\n')) << s.title;
         const auto spot = parse_spot_file(s.spot_text);
         ASSERT_TRUE(spot) << s.title;
-        if (spot->mode != Mode::Assistant) {
-            EXPECT_TRUE(spot_is_valid(*spot)) << s.title;
-            ++solver_rows_valid;
-        }
+        EXPECT_TRUE(spot_is_valid(*spot)) << s.title;
+        if (spot->mode != Mode::Assistant) ++solver_rows_valid;
     }
     EXPECT_EQ(solver_rows_valid, 9u);
     EXPECT_EQ(rows[0].title, "Polarized river — équilibre Nash analytique");
@@ -40,7 +48,7 @@ TEST(BuiltinScenarios, TwelveRowsThreePerHeadingAllParse) {
     EXPECT_DOUBLE_EQ(exploit->exp_ip_overfold.value, 0.30);
 }
 
-TEST(BuiltinScenarios, LoadingTheShortStackPushGivesAnAssistantSpotWithoutAnalysis) {
+TEST(BuiltinScenarios, LoadingTheShortStackPushStartsItsPreflopAnalysis) {
     AppState app;
     app.scenario_library_open = true;
     LibraryReport report;
@@ -50,9 +58,54 @@ TEST(BuiltinScenarios, LoadingTheShortStackPushGivesAnAssistantSpotWithoutAnalys
     EXPECT_EQ(app.spot.board, "");
     EXPECT_EQ(app.spot.my_hand, "AhTh");
     EXPECT_EQ(app.spot.tournament_blind_level, "50/100 ante 10");
-    EXPECT_FALSE(app.analysis_busy);
     EXPECT_FALSE(app.scenario_library_open);
-    EXPECT_EQ(app.status_line.text, "📚 Scénario chargé : Push 10bb BTN vs BB call wide");
+    // The start hides the load message, as for every other scenario.
+    EXPECT_TRUE(app.analysis_busy);
+    EXPECT_FALSE(app.status_line.text);
+    wait_for_result(app);
+    ASSERT_TRUE(app.current_result && app.current_result->has_value());
+    const AnalysisReport& r = **app.current_result;
+    ASSERT_TRUE(r.assistant);
+    EXPECT_EQ(r.assistant->hand, *parse_hand("AhTh"));
+    EXPECT_TRUE(r.assistant->street_text.starts_with("Préflop — ")) << r.assistant->street_text;
+    app.analysis_receiver.reset();
+    EXPECT_TRUE(wait_for_job_threads(30s));
+}
+
+// Each built-in, loaded over the previous one's result, starts a job on
+// exactly its spot and ends on a report of its own: its mode, its pot, its
+// title (kind and leaks) or its hand.
+TEST(BuiltinScenarios, EveryRowLoadedEndsOnItsOwnReport) {
+    AppState app;
+    const auto rows = builtin_scenarios();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const BuiltinScenario& row = rows[i];
+        SCOPED_TRACE(row.title);
+        const SpotSettings want = *parse_spot_file(row.spot_text);
+        app.scenario_library_open = true;
+        LibraryReport report;
+        report.load_builtin = row;
+        apply_library_report(app, report, true);
+        ASSERT_TRUE(app.analysis_busy);
+        EXPECT_EQ(app.last_request, want);
+        EXPECT_EQ(app.last_launched_signature, spot_signature(want));
+        wait_for_result(app);
+        ASSERT_TRUE(app.current_result);
+        ASSERT_TRUE(app.current_result->has_value()) << app.current_result->error();
+        const AnalysisReport& r = **app.current_result;
+        EXPECT_EQ(r.mode, want.mode);
+        EXPECT_EQ(std::to_string(r.pot), want.pot);
+        if (want.mode == Mode::Assistant) {
+            ASSERT_TRUE(r.assistant);
+            EXPECT_EQ(r.assistant->hand, *parse_hand(want.my_hand));
+        } else {
+            const std::string labels = active_exploit_labels(want);
+            const std::string kind(analysis_kind_label(want.mode));
+            EXPECT_EQ(r.title, labels.empty() ? kind + " — GTO" : kind + " — GTO + EXPLOITS (" + labels + ")");
+        }
+    }
+    app.analysis_receiver.reset();
+    EXPECT_TRUE(wait_for_job_threads(30s));
 }
 
 TEST(BuiltinScenarios, SavingUnderAPunctuatedNameReplacesTheSameFile) {

@@ -9,9 +9,11 @@
 #include <sstream>
 #include <thread>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app/analysis_job.h"
+#include "app/spot_bar.h"
 #include "app/text_file.h"
 #include "core/file.h"
 #include "../support/scratch.h"
@@ -313,6 +315,48 @@ TEST(SpotFiles, AValidRiverFileStartsItsAnalysis) {
     wait_for_result(app);
     ASSERT_TRUE(app.current_result);
     EXPECT_TRUE(app.current_result->has_value());
+}
+
+// A file whose board does not fit its mode loads as it is and starts
+// nothing; the board the spot bar and the settings show is then the one the
+// solve button's analysis checks: every card of it, as many as its message
+// counts.
+TEST(SpotFiles, ABoardTooLongOrShortForTheModeIsShownAsTheAnalysisCountsIt) {
+    struct Case {
+        const char* mode;
+        const char* board;
+        std::size_t slots;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"turn_unified", "AhKsQd2c7h", 5,
+         "Mode Turn unifié (4 cartes, CFR complet) attend un board de 4 cartes, reçu 5."},
+        {"flop", "AhKsQd2c", 4, "Mode Flop rapide (3 cartes, agrégé) attend un board de 3 cartes, reçu 4."},
+        {"river", "AhKsQd", 5, "Mode River (5 cartes) attend un board de 5 cartes, reçu 3."},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        put(dir.path() / "odd.spot", fmt::format("# torvanel spot v1\nmode = {}\nboard = {}\n", c.mode, c.board));
+        AppState app;
+        ScriptedDialogs user;
+        user.open_answer = dir.path() / "odd.spot";
+        load_spot_file(app, user.dialogs());
+        EXPECT_EQ(app.spot.board, c.board);
+        EXPECT_FALSE(app.analysis_busy);
+        EXPECT_EQ(app.status_line.text, "📂 Chargé : " + (dir.path() / "odd.spot").string());
+
+        const BoardChipContent chip = board_chip_content(spot_bar_board_slots(app.spot.mode), app.spot.board);
+        EXPECT_EQ(cards_text(chip.cards), c.board);
+        EXPECT_EQ(chip.slots, c.slots);
+
+        start_analysis_job(app);  // the solve button: no pre-check
+        wait_for_result(app);
+        ASSERT_TRUE(app.current_result);
+        ASSERT_FALSE(app.current_result->has_value());
+        EXPECT_EQ(app.current_result->error(), c.message);
+        EXPECT_NE(app.current_result->error().find(fmt::format("reçu {}.", chip.cards.size())), std::string::npos);
+    }
 }
 
 TEST(SpotFiles, ALongRangeSurvivesASaveAndALoad) {

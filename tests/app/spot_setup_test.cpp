@@ -35,6 +35,10 @@ TEST(SpotBar, BoardSlots) {
     const std::pair<Mode, std::size_t> table[] = {{Mode::Assistant, 5}, {Mode::River, 5}, {Mode::TurnUnified, 4},
                                                   {Mode::TurnRivers, 4}, {Mode::FlopUnified, 3}, {Mode::Flop, 3}};
     for (const auto& [mode, slots] : table) EXPECT_EQ(spot_bar_board_slots(mode), slots);
+    // A board that does not read shows the mode's empty slots.
+    const BoardChipContent unread = board_chip_content(4, "AhKsQd2");
+    EXPECT_TRUE(unread.cards.empty());
+    EXPECT_EQ(unread.slots, 4u);
 }
 
 TEST(SpotBar, PreflopSeatMissingFromTheFormatBecomesItsLastSeat) {
@@ -113,7 +117,7 @@ TEST(CardPicker, CurrentCardsLine) {
     EXPECT_EQ(picker_current_line(picker_setup(PickerTarget::ExactHandOop, spot), cards("AhKh")), "Ma main : Ah Kh");
 }
 
-TEST(CardPicker, TakenCardsAreGreyedAndNeverToggle) {
+TEST(CardPicker, TakenCardsAreGreyedAndNeverAdded) {
     SpotSettings spot = default_spot_settings();  // board AhKsQd2c7h
     const PickerSetup hand = picker_setup(PickerTarget::MyHand, spot);
     std::vector<Card> sel;
@@ -126,10 +130,15 @@ TEST(CardPicker, TakenCardsAreGreyedAndNeverToggle) {
     EXPECT_EQ(picker_cell_tooltip(hand, card("As"), false), "A♠ (clique pour sélectionner)");
     EXPECT_EQ(picker_cell_tooltip(hand, card("As"), true), "A♠ (clique pour désélectionner)");
 
-    // A taken card that is also selected stays selected.
-    sel = cards("Ah");
+    // A taken card that is also selected (a hand typed over the board) can be
+    // taken off, and not put back.
+    sel = cards("AhKd");
+    EXPECT_TRUE(picker_cell_state(hand, sel, card("Ah")).selected);
+    EXPECT_EQ(picker_cell_tooltip(hand, card("Ah"), true), "A♥ (clique pour désélectionner)");
+    EXPECT_TRUE(picker_click(hand, sel, card("Ah")));
+    EXPECT_EQ(sel, cards("Kd"));
     EXPECT_FALSE(picker_click(hand, sel, card("Ah")));
-    EXPECT_EQ(sel, cards("Ah"));
+    EXPECT_EQ(sel, cards("Kd"));
 
     spot.mode = Mode::Assistant;
     spot.my_hand = "9s9d";

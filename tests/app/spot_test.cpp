@@ -25,7 +25,7 @@ constexpr std::string_view kDefaultFile =
     "tournament_starting_stack = 10000\n"
     "tournament_blind_level = 200/400 ante 50\n"
     "tournament_config_locked = true\n"
-    "my_hand = AhKh\n"
+    "my_hand = AcKc\n"
     "to_call = 30\n"
     "exp_ip_overfold = false\n"
     "exp_ip_overfold_v = 0.2\n"
@@ -43,7 +43,7 @@ TEST(SpotSettings, Defaults) {
     EXPECT_EQ(s.ip, "QQ,JJ,TT");
     EXPECT_EQ(s.pot, "100");
     EXPECT_EQ(s.sizing, "1.0");
-    EXPECT_EQ(s.my_hand, "AhKh");
+    EXPECT_EQ(s.my_hand, "AcKc");
     EXPECT_EQ(s.to_call, "30");
     EXPECT_EQ(s.opponent2_range, "");
     EXPECT_EQ(s.opponent3_range, "");

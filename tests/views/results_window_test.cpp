@@ -99,7 +99,7 @@ TEST(RealWindowResults, PreflopChartAndHelpCachePage) {
 
     ASSERT_TRUE(app.click("🎯 Préflop"));
     ASSERT_TRUE(app.wait_for_text("5bet / All-in"));
-    // AhKh in the CO with 9750 chips at 400 a big blind: 24 BB, the open chart.
+    // AcKc in the CO with 9750 chips at 400 a big blind: 24 BB, the open chart.
     EXPECT_TRUE(app.shows("· CO · 24 BB"));
     EXPECT_TRUE(app.shows("✅ OPEN-RAISE (2.5 BB)"));
     EXPECT_FALSE(app.shows("River — GTO"));

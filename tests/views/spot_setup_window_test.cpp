@@ -175,6 +175,41 @@ TEST(RealWindowSpotSetup, RangeBuilderFromThePaletteButton) {
     EXPECT_EQ(app.state().status_line.text, "🎨 Range appliquée depuis le constructeur visuel");
 }
 
+// The Assistant's first look is an answer on the default spot, not a card
+// conflict; a hand typed over the board can be mended in the hand picker.
+TEST(RealWindowSpotSetup, TheAssistantOpensOnAnAnswerAndAHandCardOnTheBoardComesOff) {
+    RealApp app;
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 10s));
+    ASSERT_TRUE(idle(app));
+    ASSERT_TRUE(app.click("⭐ Assistant"));
+    ASSERT_TRUE(app.wait_for_text("📝 Pourquoi cette recommandation ?", 20s));
+    ASSERT_TRUE(idle(app));
+    EXPECT_FALSE(app.shows("Conflit"));
+    EXPECT_TRUE(app.shows("AcKc"));
+    app.move_to(ImVec2(900, 700));
+    app.screenshot("assistant_default");
+
+    // A hand that shares the ace of hearts with the board, as a spot file
+    // may name it: the picker opens with Ah selected, and a click frees it.
+    app.state().auto_solve = false;
+    app.state().spot.my_hand = "AhKh";
+    app.draw();
+    const auto hand = app.find_text("TA MAIN");
+    ASSERT_TRUE(hand);
+    app.click_at(first_slot_under(*hand));
+    ASSERT_TRUE(app.wait_for_text("Choisis 2 cartes (ta main)"));
+    ASSERT_TRUE(app.state().picker_selection);
+    EXPECT_EQ(cards_text(*app.state().picker_selection), "AhKh");
+    ASSERT_TRUE(app.click("A♥"));
+    ASSERT_TRUE(app.wait_for_text("Ta main : Kh"));
+    EXPECT_EQ(cards_text(*app.state().picker_selection), "Kh");
+    // Taken by the board, it does not come back.
+    ASSERT_TRUE(app.click("A♥"));
+    app.run_for(100ms);
+    EXPECT_EQ(cards_text(*app.state().picker_selection), "Kh");
+    app.screenshot("picker_hand_card_on_board");
+}
+
 TEST(RealWindowSpotSetup, AssistantBar) {
     RealApp app;
     ASSERT_TRUE(app.wait_for_text("River — GTO", 10s));

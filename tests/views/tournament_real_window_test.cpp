@@ -85,6 +85,42 @@ TEST(RealWindowTournament, ConfigAppliesThePreflopSpotAndOpensTheSequence) {
     ASSERT_TRUE(app.wait_until_gone("Décris la séquence d'actions préflop"));
 }
 
+// A short-stack built-in is an Assistant spot without a board: loading it
+// replaces the default River's matrices with its own preflop verdict.
+TEST(RealWindowScenarioLibrary, TheShortStackPushLoadsAndShowsItsOwnPreflopReport) {
+    RealApp app;
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 20s));
+    ASSERT_TRUE(app.click("⚙"));
+    ASSERT_TRUE(app.wait_for_text(kSettingsTitle));
+    const auto settings = app.find_text(kSettingsTitle);
+    ASSERT_TRUE(settings);
+    scroll_down(app, ImVec2(settings->min.x + 40, settings->max.y + 200), 30);
+    ASSERT_TRUE(app.click("📚  Scénarios"));
+    constexpr std::string_view kPush = "Push 10bb BTN vs BB call wide";
+    ASSERT_TRUE(app.wait_for_text("Polarized river — équilibre Nash analytique"));
+    const auto intro = app.find_text("Polarized river — équilibre Nash analytique");
+    for (int i = 0; i < 6 && !app.shows(kPush); ++i) scroll_down(app, ImVec2(intro->min.x, intro->max.y + 100), 3);
+    const auto title = app.find_text(kPush);
+    const auto load = app.find_text("▶ Charger");
+    ASSERT_TRUE(title && load);
+    // The row's button stands on the title's line, right-aligned.
+    app.click_at(ImVec2(load->center().x, title->center().y));
+    ASSERT_TRUE(app.run_until([&] { return !app.state().scenario_library_open; }));
+    EXPECT_EQ(app.state().spot.mode, Mode::Assistant);
+    EXPECT_EQ(app.state().spot.board, "");
+    ASSERT_TRUE(app.wait_for_text("📝 Pourquoi cette recommandation ?", 20s));
+    ASSERT_TRUE(app.run_until([&] { return !app.state().analysis_busy; }, 20s));
+    EXPECT_FALSE(app.shows("River — GTO"));
+    EXPECT_TRUE(app.shows("AhTh"));
+    EXPECT_TRUE(app.shows("Préflop — "));
+    EXPECT_FALSE(app.shows(kPush));  // the load message went with the start
+    // The settings window stands over the report: closed for the picture.
+    ASSERT_TRUE(app.click("⚙"));
+    ASSERT_TRUE(app.wait_until_gone(kSettingsTitle));
+    app.move_to(ImVec2(900, 700));
+    app.screenshot("scenario_push10bb");
+}
+
 TEST(RealWindowScenarioLibrary, LoadsABuiltinSavesAndDeletesAPersonalScenario) {
     RealApp app;
     app.state().auto_solve = false;
