@@ -94,21 +94,43 @@ std::string count_over_169(std::size_t n) { return fmt::format("{}/169", n); }
 
 std::optional<double> read_icm_number(std::string_view text) {
     const std::optional<double> v = parse_f64(trim(text));
-    if (!v || !std::isfinite(*v)) return std::nullopt;
+    // The negated test also turns NaN away.
+    if (!v || !(std::fabs(*v) <= kIcmAmountLimit)) return std::nullopt;
     return v;
 }
+
+namespace {
+
+// Reads the amounts of one list (stacks, payouts) in order: an amount that
+// would take the list's total beyond the limit does not read.
+class BoundedTotal {
+public:
+    std::optional<double> read(std::string_view text) {
+        const std::optional<double> v = read_icm_number(text);
+        if (!v || total_ + std::fabs(*v) > kIcmAmountLimit) return std::nullopt;
+        total_ += std::fabs(*v);
+        return v;
+    }
+
+private:
+    double total_ = 0;
+};
+
+}  // namespace
 
 std::vector<double> read_icm_stacks(std::span<const std::string> texts) {
     std::vector<double> out;
     out.reserve(texts.size());
-    for (const std::string& t : texts) out.push_back(read_icm_number(t).value_or(0.0));
+    BoundedTotal total;
+    for (const std::string& t : texts) out.push_back(total.read(t).value_or(0.0));
     return out;
 }
 
 std::vector<double> read_icm_payouts(std::string_view text) {
     std::vector<double> out;
+    BoundedTotal total;
     for (std::string_view piece : split(text, U',')) {
-        if (const auto v = read_icm_number(piece)) out.push_back(*v);
+        if (const auto v = total.read(piece)) out.push_back(*v);
     }
     return out;
 }
@@ -226,6 +248,11 @@ bool jam_is_plus_ev(double delta) { return delta >= 0; }
 
 bool jam_shows_risk_premium(const JamVsFold& r) { return r.delta < 0 && r.chip_ev > 0; }
 
+JamVsFoldTexts jam_vs_fold_texts(const JamVsFold& r) {
+    return {format_fixed(r.jam_value, 2), format_fixed(r.fold_value, 2), format_fixed(r.delta, 2, true),
+            format_fixed(r.chip_ev, 0, true)};
+}
+
 std::optional<JamVsFold> jam_vs_fold_of(const IcmCalculatorState& calc) {
     const std::vector<double> stacks = read_icm_stacks(calc.player_stacks);
     const std::size_t n = stacks.size();
@@ -234,7 +261,11 @@ std::optional<JamVsFold> jam_vs_fold_of(const IcmCalculatorState& calc) {
     const std::vector<double> payouts = read_icm_payouts(calc.payouts);
     const double d = read_icm_number(calc.dead_money).value_or(0.0);
     const double j = icm_jam_amount(calc.jam_amount, stacks, h, v);
-    return evaluate_jam_vs_fold(stacks, payouts, h, v, d, j, calc.villain_call_probability, calc.called_equity);
+    // A slider takes a typed value too (Ctrl+click), which need not be a
+    // probability at all.
+    const auto unit = [](double x) { return std::fmin(std::fmax(x, 0.0), 1.0); };
+    return evaluate_jam_vs_fold(stacks, payouts, h, v, d, j, unit(calc.villain_call_probability),
+                                unit(calc.called_equity));
 }
 
 // ---- ICM push chart -----------------------------------------------------------

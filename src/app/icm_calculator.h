@@ -51,13 +51,24 @@ struct IcmCalculatorState {
 
 // ---- Reading ----------------------------------------------------------------
 
+// The largest amount, chips or prize money, a field reads (in magnitude):
+// far beyond any tournament's, yet small enough that every figure the
+// window derives from the fields (sums, equities, chip expectations) stays a
+// finite number of a few digits that fits its line.
+inline constexpr double kIcmAmountLimit = 1e12;
+
 // A number field: trimmed, decimal with '.' as the point, optional sign and
 // exponent. Infinite and not-a-number values ("inf", "nan", "1e999") do not
-// read: no field of the window can feed one to the model.
+// read, nor does a number beyond kIcmAmountLimit: no field of the window can
+// feed the model a value it would turn into NaN, inf or a run-away figure.
 std::optional<double> read_icm_number(std::string_view text);
-// One number per player; a text that does not read counts as 0.
+// One number per player; a text that does not read counts as 0, and so does
+// a stack that would take the players' total (in magnitude) beyond
+// kIcmAmountLimit.
 std::vector<double> read_icm_stacks(std::span<const std::string> texts);
-// Split at every ',', pieces that do not read (empty ones too) skipped.
+// Split at every ',', pieces that do not read (empty ones too) skipped, and
+// so are those that would take the total (in magnitude) beyond
+// kIcmAmountLimit.
 std::vector<double> read_icm_payouts(std::string_view text);
 double icm_prize_pool(std::span<const double> payouts);
 // The later sections and the Nash starts need a positive prize pool (and one
@@ -130,8 +141,18 @@ bool jam_is_plus_ev(double delta);
 // Jam wins chips but loses prize money.
 bool jam_shows_risk_premium(const JamVsFold& r);
 
+// The four tiles' values: "{:.2}", "{:.2}", "{:+.2}" and "{:+.0}".
+struct JamVsFoldTexts {
+    std::string jam_value;
+    std::string fold_value;
+    std::string delta;
+    std::string chip_ev;
+};
+JamVsFoldTexts jam_vs_fold_texts(const JamVsFold& r);
+
 // The section's values from the calculator's texts (indices clamped here,
-// not stored); none when h = v or with fewer than two players.
+// not stored; the call probability and the equity taken into 0..1, a NaN as
+// 0); none when h = v or with fewer than two players.
 std::optional<JamVsFold> jam_vs_fold_of(const IcmCalculatorState& calc);
 
 // ---- ICM push chart -----------------------------------------------------------

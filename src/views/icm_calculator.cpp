@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -166,7 +167,7 @@ void probability_slider(const char* id, std::string_view label, double& value) {
     ImGui::PushID(id);
     // The slider leaves room for its text on its right.
     ImGui::SetNextItemWidth(-(text_size(label, kBodyPt).x + ImGui::GetStyle().ItemInnerSpacing.x));
-    ImGui::SliderScalar(ui_text(label), ImGuiDataType_Double, &value, &lo, &hi, "%.2f");
+    ImGui::SliderScalar(ui_text(label), ImGuiDataType_Double, &value, &lo, &hi, "%.2f", ImGuiSliderFlags_AlwaysClamp);
     ImGui::PopID();
 }
 
@@ -177,11 +178,12 @@ struct Tile {
 };
 
 void show_jam_vs_fold_table(const JamVsFold& r) {
+    JamVsFoldTexts values = jam_vs_fold_texts(r);
     const Tile tiles[] = {
-        {"EV jam ($)", format_fixed(r.jam_value, 2), UiPalette::good_green},
-        {"EV fold ($)", format_fixed(r.fold_value, 2), kFoldTileBlue},
-        {"Δ ICM", format_fixed(r.delta, 2, true), jam_is_plus_ev(r.delta) ? UiPalette::good_green : UiPalette::bad_red},
-        {"EV jetons", format_fixed(r.chip_ev, 0, true), UiPalette::text_muted},
+        {"EV jam ($)", std::move(values.jam_value), UiPalette::good_green},
+        {"EV fold ($)", std::move(values.fold_value), kFoldTileBlue},
+        {"Δ ICM", std::move(values.delta), jam_is_plus_ev(r.delta) ? UiPalette::good_green : UiPalette::bad_red},
+        {"EV jetons", std::move(values.chip_ev), UiPalette::text_muted},
     };
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, px(5, 5));
     bool first = true;

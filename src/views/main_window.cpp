@@ -151,6 +151,30 @@ bool keep_on_screen(const char* name) {
     return w->Size.y >= vp->Size.y;
 }
 
+// A resizable window without a height follows its contents until the user
+// takes one of its edges or corners; from then on it keeps the size the user
+// gives it and its contents scroll. The mark lives in the window's own
+// storage, for the rest of the run.
+const ImGuiID kSizedByHandKey = ImHashStr("kestavo_sized_by_hand");
+
+bool sized_by_hand(const char* name) {
+    ImGuiWindow* w = ImGui::FindWindowByName(name);
+    return w != nullptr && w->StateStorage.GetBool(kSizedByHandKey, false);
+}
+
+// Called inside the window, after its frame handled the pointer.
+void note_hand_resize() {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    const ImGuiID active = ImGui::GetActiveID();
+    if (active == 0) return;
+    bool resizing = false;
+    for (int corner = 0; corner < 4; ++corner) resizing |= active == ImGui::GetWindowResizeCornerID(w, corner);
+    for (const ImGuiDir side : {ImGuiDir_Left, ImGuiDir_Right, ImGuiDir_Up, ImGuiDir_Down}) {
+        resizing |= active == ImGui::GetWindowResizeBorderID(w, side);
+    }
+    if (resizing) w->StateStorage.SetBool(kSizedByHandKey, true);
+}
+
 // A floating window with a close button; returns the button's flag.
 template <class Body>
 bool floating_window(const WindowLook& look, Body&& body) {
@@ -158,15 +182,28 @@ bool floating_window(const WindowLook& look, Body&& body) {
     const char* name = ui_text(look.title);
     place_next_window(look);
     const bool cut = keep_on_screen(name);
+    // Without a height the window follows its contents; a resizable one only
+    // until the user sizes it.
+    const bool fitted = look.height <= 0 && !(look.resizable && sized_by_hand(name));
     if (look.width > 0) ImGui::SetNextWindowSize(ImVec2(px(look.width), first_height(look)), ImGuiCond_FirstUseEver);
     ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings;
     if (!look.resizable) flags |= ImGuiWindowFlags_NoResize;
     if (!look.collapsible) flags |= ImGuiWindowFlags_NoCollapse;
-    // Without a height the window follows its contents. Its size is rounded
-    // down to whole pixels under a title bar of a fractional height, which
-    // would leave half a pixel short and show a needless scrollbar; only a
-    // window cut to the program window's height needs one.
-    if (look.height <= 0) flags |= ImGuiWindowFlags_AlwaysAutoResize | (cut ? 0 : ImGuiWindowFlags_NoScrollbar);
+    // A fitted size is rounded down to whole pixels under a title bar of a
+    // fractional height, which would leave half a pixel short and show a
+    // needless scrollbar; only a window cut to the program window's height
+    // needs one.
+    if (fitted) flags |= cut ? 0 : ImGuiWindowFlags_NoScrollbar;
+    if (fitted && !look.resizable) flags |= ImGuiWindowFlags_AlwaysAutoResize;
+    if (fitted && look.resizable) {
+        // The toolkit's own fitting would hide the grips: the fitted height
+        // is set as any other (zero, before the contents were ever measured,
+        // fits them).
+        ImGuiWindow* w = ImGui::FindWindowByName(name);
+        const float width = look.width > 0 ? px(look.width) : w != nullptr ? w->Size.x : 0.0f;
+        const float height = w != nullptr && w->WasActive ? ImGui::CalcWindowNextAutoFitSize(w).y : 0.0f;
+        ImGui::SetNextWindowSize(ImVec2(width, height), ImGuiCond_Always);
+    }
     const float max_height = ImGui::GetMainViewport()->Size.y;
     if (look.height <= 0 && look.width > 0) {
         ImGui::SetNextWindowSizeConstraints(ImVec2(px(look.width), 0),
@@ -175,7 +212,10 @@ bool floating_window(const WindowLook& look, Body&& body) {
     } else {
         ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, max_height));
     }
-    if (ImGui::Begin(name, &open, flags)) body();
+    if (ImGui::Begin(name, &open, flags)) {
+        if (look.height <= 0 && look.resizable) note_hand_resize();
+        body();
+    }
     ImGui::End();
     return open;
 }

@@ -53,39 +53,90 @@ bool action_combo(const std::string& id, PreflopAction& action, float width_pt, 
     return changed;
 }
 
-void show_sequence_header() {
+// Where each column of the free-row form starts, from the row's left edge,
+// in pixels: the header and every row use the same stops, so
+// a two-digit row number or a wide seat name moves nothing.
+struct SequenceColumns {
+    float position = 0;
+    float position_width = 0;
+    float action = 0;
+    float action_width = 0;
+    float amount = 0;
+    float hero = 0;
+    float remove = 0;
+};
+
+constexpr float kPositionComboMinWidth = 70;
+constexpr float kActionComboMinWidth = 110;
+constexpr float kAmountWidth = 50;
+
+// A combo box wide enough for its widest entry beside its arrow.
+float combo_width_for(float widest_text, float min_pt) {
+    const float fit = widest_text + ImGui::GetStyle().FramePadding.x * 2.0f + ImGui::GetFrameHeight();
+    return std::max(px(min_pt), fit);
+}
+
+SequenceColumns sequence_columns(std::size_t rows, TableFormat format) {
+    const float gap = ImGui::GetStyle().ItemSpacing.x;
+    const auto strong_width = [](std::string_view s) { return text_size(s, kBodyPt, true).x; };
+    float widest_seat = 0;
+    for (const Position p : table_format_seats(format)) {
+        widest_seat = std::max(widest_seat, text_size(position_label(p), kBodyPt).x);
+    }
+    float widest_action = 0;
+    for (const PreflopAction a : kPreflopActions) {
+        widest_action = std::max(widest_action, text_size(preflop_action_label(a), kBodyPt).x);
+    }
+    SequenceColumns c;
+    const float number = std::max(strong_width("#"), text_size(fmt::format("{}", std::max<std::size_t>(rows, 1)), kBodyPt).x);
+    c.position = number + px(8);
+    c.position_width = std::max(combo_width_for(widest_seat, kPositionComboMinWidth), strong_width("Position"));
+    c.action = c.position + c.position_width + gap;
+    c.action_width = std::max(combo_width_for(widest_action, kActionComboMinWidth), strong_width("Action"));
+    c.amount = c.action + c.action_width + gap;
+    // The header's "Montant (BB)" is wider than the field under it.
+    c.hero = c.amount + std::max(px(kAmountWidth), strong_width("Montant (BB)")) + px(12);
+    c.remove = c.hero + std::max(ImGui::GetFrameHeight(), strong_width("Hero")) + px(8);
+    return c;
+}
+
+void show_sequence_header(const SequenceColumns& c) {
     const auto head = [](std::string_view s) { text_strong(s, UiPalette::accent_teal); };
+    const float x = ImGui::GetCursorPosX();
     head("#");
-    ImGui::SameLine(0, px(8));
+    ImGui::SameLine(x + c.position);
     head("Position");
-    ImGui::SameLine(0, px(28));
+    ImGui::SameLine(x + c.action);
     head("Action");
-    ImGui::SameLine(0, px(60));
+    ImGui::SameLine(x + c.amount);
     head("Montant (BB)");
-    ImGui::SameLine(0, px(20));
+    ImGui::SameLine(x + c.hero);
     head("Hero");
 }
 
-void show_sequence_row(PreflopSequenceRow& row, std::size_t i, TableFormat format, PreflopSequenceReport& report) {
+void show_sequence_row(PreflopSequenceRow& row, std::size_t i, TableFormat format, const SequenceColumns& c,
+                       PreflopSequenceReport& report) {
     ImGui::PushID(static_cast<int>(i));
+    const float x = ImGui::GetCursorPosX();
     ImGui::AlignTextToFramePadding();
     text(fmt::format("{}", i + 1), UiPalette::text_bright);
-    ImGui::SameLine(0, px(4));
-    ImGui::SetNextItemWidth(px(70));
+    ImGui::SameLine(x + c.position);
+    ImGui::SetNextItemWidth(c.position_width);
     if (ImGui::BeginCombo(fmt::format("##preflop_pos_{}", i).c_str(), ui_text(position_label(row.position)))) {
         show_position_choices(table_format_seats(format), row.position);
         ImGui::EndCombo();
     }
-    ImGui::SameLine();
-    action_combo(fmt::format("##preflop_act_{}", i), row.action, 110, false);
-    ImGui::SameLine();
-    // A folded seat puts no more money in: its amount is shown, not edited.
-    ImGui::BeginDisabled(row.action == PreflopAction::Fold);
-    text_field("##amount", row.amount, "0", ImVec2(50, 22));
-    ImGui::EndDisabled();
-    ImGui::SameLine(0, px(8));
+    ImGui::SameLine(x + c.action);
+    action_combo(fmt::format("##preflop_act_{}", i), row.action, c.action_width / px(1), false);
+    // A folded seat puts no more money in: its field is left out, so no
+    // amount typed for an earlier action lingers there.
+    if (row.action != PreflopAction::Fold) {
+        ImGui::SameLine(x + c.amount);
+        text_field("##amount", row.amount, "0", ImVec2(kAmountWidth, 22));
+    }
+    ImGui::SameLine(x + c.hero);
     ImGui::Checkbox("##hero", &row.hero);
-    ImGui::SameLine(0, px(8));
+    ImGui::SameLine(x + c.remove);
     if (plain_button("🗑")) report.delete_index = i;
     tooltip_on_hover("Supprimer cette action");
     ImGui::PopID();
@@ -220,12 +271,13 @@ void show_preflop_sequence_window(AppState& app, PreflopSequenceReport& report) 
         "L'app calcule auto le pot et le stack effective au début du flop.",
         kBodyPt, UiPalette::text_muted);
     vspace(8);
-    show_sequence_header();
+    const SequenceColumns columns = sequence_columns(spot.preflop_sequence.size(), spot.table_format);
+    show_sequence_header(columns);
     vspace(3);
     ImGui::Separator();
     vspace(3);
     for (std::size_t i = 0; i < spot.preflop_sequence.size(); ++i) {
-        show_sequence_row(spot.preflop_sequence[i], i, spot.table_format, report);
+        show_sequence_row(spot.preflop_sequence[i], i, spot.table_format, columns, report);
     }
     vspace(6);
     show_sequence_toolbar(spot.preflop_sequence, report);

@@ -35,8 +35,9 @@ bool solve_button(std::string_view label, bool enabled) {
     return clicked && enabled;
 }
 
+// Wrapped at the window's edge: the window is narrower than the longest lines.
 void show_lines(std::span<const std::string_view> lines) {
-    for (const std::string_view line : lines) text(line, UiPalette::text_bright);
+    for (const std::string_view line : lines) text_wrapped(line, kBodyPt, UiPalette::text_bright);
 }
 
 }  // namespace

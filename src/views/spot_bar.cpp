@@ -3,8 +3,12 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <string>
+
 #include "app/analysis_job.h"
 #include "app/spot_bar.h"
+#include "core/text_fit.h"
 #include "ui/emoji.h"
 #include "ui/widgets.h"
 #include "views/setup_widgets.h"
@@ -15,6 +19,10 @@ namespace {
 
 constexpr float kTitlePt = 10.0f;
 const ImVec2 kSlotSize{40, 54};
+// The status line's width in points: it moves to a line of its own only when
+// the cards leave less than the minimum beside them.
+constexpr float kStatusMinRoom = 160;
+constexpr float kStatusMaxWidth = 420;
 
 void card_title(std::string_view title, Rgba colour) { text(title, kTitlePt, false, colour); }
 
@@ -46,6 +54,19 @@ public:
         if (separator) return false;
         ImGui::NewLine();
         return true;
+    }
+
+    // Places an item that takes the room left on the line: beside the last
+    // item when at least `min_width` is left there, else on a new line.
+    // Returns the room it has, at most `max_width`.
+    float place_in_room(float min_width, float max_width) {
+        if (!first_) {
+            ImGui::SameLine();
+            ImGui::GetCurrentWindow()->DC.CurrLineTextBaseOffset = 0.0f;
+            if (right_ - ImGui::GetCursorScreenPos().x < min_width) ImGui::NewLine();
+        }
+        first_ = false;
+        return std::min(max_width, right_ - ImGui::GetCursorScreenPos().x);
     }
 
     static void measure(ImGuiID id) {
@@ -155,7 +176,11 @@ void show_effective_stack_card(AppState& app) {
 }
 
 void show_blinds_card(AppState& app) {
-    show_bar_text_card("##bar_blinds", "BLINDS", app.spot.tournament_blind_level, "200/400", 92);
+    // At least 92 points, and wide enough for the default level
+    // ("200/400 ante 50") in the interface's fonts.
+    static const std::string default_level = default_spot_settings().tournament_blind_level;
+    const float fit = (text_size(default_level, kBodyPt).x + ImGui::GetStyle().FramePadding.x * 2.0f + px(2)) / px(1);
+    show_bar_text_card("##bar_blinds", "BLINDS", app.spot.tournament_blind_level, "200/400", std::max(92.0f, fit));
 }
 
 void show_solve_card(AppState& app) {
@@ -218,20 +243,19 @@ void show_spot_bar(bool assistant, bool preflop, AppState& app) {
     }
     // The status line stands here as well as under the settings window's
     // file row: that window is often closed when a save, an export, a seat
-    // or a tool reports, and a message nobody sees tells nothing.
+    // or a tool reports, and a message nobody sees tells nothing. It keeps
+    // to one line in the room the cards leave, so that the panels below do
+    // not move when a long message comes; the whole text is in its tooltip.
     if (app.status_line.text) {
-        ImGui::PushID(n++);
-        const ImGuiID id = ImGui::GetID("card_width");
-        if (row.place(id, false)) {
-            ImGui::BeginGroup();
-            vspace(12);
-            ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + px(420));
-            text_small(*app.status_line.text, app.status_line.colour);
-            ImGui::PopTextWrapPos();
-            ImGui::EndGroup();
-            WrappingRow::measure(id);
-        }
-        ImGui::PopID();
+        const std::string& whole = *app.status_line.text;
+        const float room = row.place_in_room(px(kStatusMinRoom), px(kStatusMaxWidth));
+        const std::string shown =
+            elide_to_width(whole, room, [](std::string_view s) { return text_size(s, kSmallPt).x; });
+        ImGui::BeginGroup();
+        vspace(12);
+        text_small(shown, app.status_line.colour);
+        ImGui::EndGroup();
+        if (shown != whole) tooltip_on_hover(whole);
     }
 }
 

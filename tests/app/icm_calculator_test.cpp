@@ -112,6 +112,89 @@ TEST(IcmReading, NumbersPayoutsAndFallbacks) {
     EXPECT_EQ(icm_jam_hint(read_icm_stacks(c.player_stacks), 0, 1), "8000");
 }
 
+// Every figure the window prints from the calculator's fields: the equity
+// table, its totals line, the jam hint and the four Jam vs Fold tiles.
+std::vector<std::string> shown_figures(const IcmCalculatorState& c) {
+    const std::vector<double> stacks = read_icm_stacks(c.player_stacks);
+    const std::vector<double> payouts = read_icm_payouts(c.payouts);
+    const double pool = icm_prize_pool(payouts);
+    std::vector<std::string> out;
+    double total = 0;
+    if (const auto eq = icm_table_equities(stacks, payouts)) {
+        for (double e : *eq) {
+            out.push_back(icm_equity_text(e));
+            out.push_back(icm_pool_share_text(e, pool));
+            total += e;
+        }
+    }
+    out.push_back(icm_totals_line(total, pool));
+    out.push_back(icm_jam_hint(stacks, c.hero_index, c.villain_index));
+    if (const auto r = jam_vs_fold_of(c)) {
+        const JamVsFoldTexts t = jam_vs_fold_texts(*r);
+        for (const std::string& s : {t.jam_value, t.fold_value, t.delta, t.chip_ev}) out.push_back(s);
+    }
+    return out;
+}
+
+TEST(IcmReading, HugeAmountsNeverReachTheScreenAsNaNInfOrRunAwayFigures) {
+    // Each amount alone and each list's total (in magnitude) stay within the
+    // limit; beyond it a field does not read, as "inf" never did.
+    EXPECT_EQ(read_icm_number("1e12"), 1e12);
+    EXPECT_EQ(read_icm_number("-1e12"), -1e12);
+    EXPECT_EQ(read_icm_number("1.0000001e12"), std::nullopt);
+    EXPECT_EQ(read_icm_number("1e308"), std::nullopt);
+    const std::vector<std::string> both_huge = {"1e308", "1e308"};
+    EXPECT_EQ(read_icm_stacks(both_huge), (std::vector<double>{0, 0}));
+    const std::vector<std::string> sum_too_big = {"6e11", "-6e11", "3e11"};
+    EXPECT_EQ(read_icm_stacks(sum_too_big), (std::vector<double>{6e11, 0, 3e11}));
+    EXPECT_EQ(read_icm_payouts("6e11,6e11,50"), (std::vector<double>{6e11, 50}));
+    EXPECT_TRUE(read_icm_payouts("1e308,1e308").empty());
+
+    struct Case {
+        std::string_view what;
+        std::vector<std::string> stacks;
+        std::string payouts;
+        std::string dead_money;
+        std::string jam;
+        double call_probability = 0.4;
+    };
+    const Case cases[] = {
+        {"stacks 1e308", {"1e308", "1e308"}, "50,30,20", "1500", ""},
+        {"payouts 1e308", {"10000", "10000"}, "1e308,1e308", "1500", ""},
+        {"dead money 1e300", {"10000", "10000"}, "50,30,20", "1e300", ""},
+        {"jam 1e300", {"10000", "10000"}, "50,30,20", "1500", "1e300"},
+        {"every amount at the limit", {"5e11", "5e11"}, "1e12", "1e12", "1e12"},
+        {"P(call) typed past 1", {"10000", "8000"}, "50,30,20", "1500", "", 1e300},
+        {"P(call) NaN", {"10000", "8000"}, "50,30,20", "1500", "", kNaN},
+    };
+    for (const Case& k : cases) {
+        IcmCalculatorState c;
+        c.player_stacks = k.stacks;
+        c.payouts = k.payouts;
+        c.dead_money = k.dead_money;
+        c.jam_amount = k.jam;
+        c.villain_index = 1;
+        c.villain_call_probability = k.call_probability;
+        c.called_equity = 0.45;
+        for (const std::string& figure : shown_figures(c)) {
+            EXPECT_EQ(figure.find("NaN"), std::string::npos) << k.what << ": " << figure;
+            EXPECT_EQ(figure.find("inf"), std::string::npos) << k.what << ": " << figure;
+            // The totals line holds two figures; the others one.
+            EXPECT_LE(figure.size(), figure.starts_with("Total") ? 80u : 20u) << k.what << ": " << figure;
+        }
+    }
+    // A value that does not read falls back as any other: the 1e300 dead
+    // money counts 0, so the jam's chip EV is that of the two stacks alone.
+    IcmCalculatorState c;
+    c.player_stacks = {"10000", "10000"};
+    c.payouts = "50,30,20";
+    c.dead_money = "1e300";
+    c.villain_index = 1;
+    c.villain_call_probability = 0.4;
+    c.called_equity = 0.45;
+    EXPECT_DOUBLE_EQ(jam_vs_fold_of(c)->chip_ev, 0.4 * (0.45 * 10000 - 0.55 * 10000));
+}
+
 TEST(IcmReading, EquityTableAndTotals) {
     const std::vector<double> payouts = {50, 30, 20};
     const std::vector<double> stacks = {5000, 3000, 2000};
