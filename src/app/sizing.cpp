@@ -17,8 +17,8 @@ std::expected<std::vector<float>, std::string> parse_sizings(std::string_view te
         // Only finite decimal numbers are sizes: "inf", "nan" or a value beyond
         // the float range would build a tree with no meaningful bet.
         const auto v = parse_f32(piece);
-        if (!v || !std::isfinite(*v)) return std::unexpected(fmt::format("Sizing invalide : '{}' (ex : 0.75)", piece));
-        if (*v <= 0.0f) return std::unexpected(fmt::format("Sizing doit être > 0 : '{}'", piece));
+        if (!v || !std::isfinite(*v)) return std::unexpected(fmt::format("Sizing invalide : '{}' (ex : 0.75)", text_excerpt(piece)));
+        if (*v <= 0.0f) return std::unexpected(fmt::format("Sizing doit être > 0 : '{}'", text_excerpt(piece)));
         bool duplicate = false;
         for (float kept : sizes) {
             if (std::fabs(kept - *v) < 1e-6f) {

@@ -190,7 +190,7 @@ std::expected<SpotSettings, std::string> parse_spot_file(std::string_view text) 
                     break;
                 }
             }
-            if (!found) return std::unexpected(fmt::format("Mode inconnu : {}", value));
+            if (!found) return std::unexpected(fmt::format("Mode inconnu : {}", text_excerpt(value)));
         } else if (key == "pot_type") {
             s.pot_type = value == "srp"    ? PotType::Srp
                          : value == "3bet" ? PotType::ThreeBetPot

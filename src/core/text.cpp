@@ -142,6 +142,12 @@ std::string_view char_prefix(std::string_view text, std::size_t n) {
     return text.substr(0, i);
 }
 
+std::string text_excerpt(std::string_view text) {
+    const std::string_view head = char_prefix(text, kExcerptChars);
+    if (head.size() == text.size()) return std::string(text);
+    return std::string(head) + "…";
+}
+
 bool is_white_space(char32_t c) {
     switch (c) {
         case 0x0009: case 0x000A: case 0x000B: case 0x000C: case 0x000D:

@@ -31,6 +31,12 @@ std::size_t char_count(std::string_view text);
 // The first `n` characters (all of it when shorter), as bytes of the original.
 std::string_view char_prefix(std::string_view text, std::size_t n);
 
+// How a message quotes a text the user typed, pasted or loaded: the whole
+// text up to kExcerptChars characters, else its first kExcerptChars and "…".
+// A message stays readable, and small enough to draw, whatever the input.
+inline constexpr std::size_t kExcerptChars = 40;
+std::string text_excerpt(std::string_view text);
+
 // The Unicode White_Space property.
 bool is_white_space(char32_t ch);
 std::string_view trim(std::string_view text);

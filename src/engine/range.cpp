@@ -101,11 +101,11 @@ bool operator==(const RangeParseError& a, const RangeParseError& b) {
 std::string debug_string(const RangeParseError& e) {
     switch (e.kind) {
         case RangeParseError::EmptyToken: return "EmptyToken";
-        case RangeParseError::BadToken: return "BadToken(" + debug_text(e.text) + ")";
+        case RangeParseError::BadToken: return "BadToken(" + debug_text(text_excerpt(e.text)) + ")";
         case RangeParseError::BadClass: return "BadClass(" + debug_string(e.class_error) + ")";
         case RangeParseError::BadHand: return "BadHand(" + debug_string(e.hand_error) + ")";
         case RangeParseError::BadCard: return "BadCard(" + debug_string(e.card_error) + ")";
-        case RangeParseError::BadWeight: return "BadWeight(" + debug_text(e.text) + ")";
+        case RangeParseError::BadWeight: return "BadWeight(" + debug_text(text_excerpt(e.text)) + ")";
         case RangeParseError::WeightOutOfRange: return "WeightOutOfRange(" + format_float_debug(e.weight) + ")";
         case RangeParseError::PlusOnCombo: return "PlusOnCombo";
     }

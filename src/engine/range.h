@@ -41,7 +41,8 @@ struct RangeParseError {
 };
 
 // "EmptyToken", "BadToken(\"AKQ2o\")", "BadClass(BadRank('X'))",
-// "BadHand(BadCard(BadSuit))", "WeightOutOfRange(1.5)", "PlusOnCombo".
+// "BadHand(BadCard(BadSuit))", "WeightOutOfRange(1.5)", "PlusOnCombo". A
+// quoted token is cut to an excerpt (text_excerpt).
 std::string debug_string(const RangeParseError& e);
 
 // Comma-separated tokens, each trimmed (empty ones skipped): a class (AA, AKs,

@@ -41,12 +41,24 @@ int resize_string(ImGuiInputTextCallbackData* data) {
 constexpr Rgba kRed{230, 80, 80, 255};
 constexpr Rgba kWhite{230, 230, 230, 255};
 
+// Four vertices a character stay well within one draw command's 65,536.
+constexpr std::size_t kTextPieceChars = 4096;
+
 }  // namespace
+
+void text_unformatted(std::string_view s) {
+    do {
+        // No more characters than bytes: a short text needs no count.
+        const std::string_view piece = s.size() <= kTextPieceChars ? s : char_prefix(s, kTextPieceChars);
+        ImGui::TextUnformatted(ui_text(piece));
+        s.remove_prefix(piece.size());
+    } while (!s.empty());
+}
 
 void text(std::string_view s, float pt, bool bold, Rgba colour) {
     ImGui::PushFont(font(pt, bold));
     ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(colour));
-    ImGui::TextUnformatted(ui_text(s));
+    text_unformatted(s);
     ImGui::PopStyleColor();
     ImGui::PopFont();
 }
@@ -59,7 +71,7 @@ void text_wrapped(std::string_view s, float pt, Rgba colour) {
     ImGui::PushFont(font(pt));
     ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(colour));
     ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(ui_text(s));
+    text_unformatted(s);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     ImGui::PopFont();

@@ -27,6 +27,11 @@ inline float px(float points) { return points * font_content_scale(); }
 inline ImVec2 px(float w, float h) { return ImVec2(px(w), px(h)); }
 
 // ---- Text ----
+// ImGui::TextUnformatted of a text of any length, in the current font and
+// wrap position. ImGui draws one text with 16-bit vertex indices and, when
+// it wraps, every character of it, seen or not: past 16,383 characters it
+// would abort. A longer text is drawn in pieces, each from a new line.
+void text_unformatted(std::string_view s);
 // One line at `pt` points. Never a format string: user text is safe here.
 void text(std::string_view s, float pt, bool bold, Rgba colour);
 inline void text(std::string_view s, Rgba colour) { text(s, kBodyPt, false, colour); }

@@ -40,9 +40,40 @@ bool any_modifier(int mods) {
 // Clear colour behind the panels, seen only while the window is resized.
 constexpr float kClear[4] = {0.063f, 0.075f, 0.11f, 1.0f};
 
+// ImGui's OpenGL 3 renderer draws a window of more than 65,536 vertices (its
+// indices are 16-bit) in parts, each with a vertex offset; that takes
+// glDrawElementsBaseVertex, OpenGL 3.2. The shaders' language version goes
+// with it.
+constexpr int kGlMajor = 3;
+constexpr int kGlMinor = 2;
+constexpr const char* kGlslVersion = "#version 150";
+
+// The window with an OpenGL 3.2 context or later: a core profile first (the
+// only 3.2 some drivers offer), then any profile (drivers that offer 3.2 only
+// as a compatibility profile). Null when neither can be had.
+GLFWwindow* create_gl32_window(const WindowOptions& options) {
+    for (const bool core : {true, false}) {
+        glfwDefaultWindowHints();
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, kGlMajor);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, kGlMinor);
+        glfwWindowHint(GLFW_OPENGL_PROFILE, core ? GLFW_OPENGL_CORE_PROFILE : GLFW_OPENGL_ANY_PROFILE);
+        glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, core ? GLFW_TRUE : GLFW_FALSE);
+        glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+        glfwWindowHint(GLFW_MAXIMIZED, options.maximized ? GLFW_TRUE : GLFW_FALSE);
+        glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
+        glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
+        glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
+        if (GLFWwindow* w = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr)) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 struct Window::Impl {
+    bool renderer_ready = false;
     bool had_input = false;
     // Keys pressed since the last frame: a key released again before the
     // frame is kept down for that frame, so ImGui sees the press too.
@@ -82,7 +113,7 @@ std::string window_error_message(const WindowError& e) {
                            "n'est disponible ({}).",
                            e.detail);
     }
-    return fmt::format("Kestavo ne peut pas ouvrir sa fenêtre : OpenGL 3 n'est pas disponible "
+    return fmt::format("Kestavo ne peut pas ouvrir sa fenêtre : OpenGL 3.2 n'est pas disponible "
                        "sur cet affichage ({}).",
                        e.detail);
 }
@@ -93,15 +124,7 @@ std::expected<std::unique_ptr<Window>, WindowError> Window::open(const WindowOpt
     if (!glfwInit()) {
         return std::unexpected(WindowError{WindowError::Kind::NoDisplay, last_glfw_error()});
     }
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
-    glfwWindowHint(GLFW_MAXIMIZED, options.maximized ? GLFW_TRUE : GLFW_FALSE);
-    glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
-    glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
-    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
-    GLFWwindow* w = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr);
+    GLFWwindow* w = create_gl32_window(options);
     if (!w) {
         WindowError err{WindowError::Kind::NoOpenGl3, last_glfw_error()};
         glfwTerminate();
@@ -163,7 +186,14 @@ std::expected<std::unique_ptr<Window>, WindowError> Window::open(const WindowOpt
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     ImGui_ImplGlfw_InitForOpenGL(w, true);
-    ImGui_ImplOpenGL3_Init("#version 130");
+    win->impl_->renderer_ready = ImGui_ImplOpenGL3_Init(kGlslVersion);
+    // Without vertex offsets one window's drawing past 65,536 vertices aborts
+    // the program: better to say so now than to lose the user's work later.
+    if (!win->impl_->renderer_ready || (io.BackendFlags & ImGuiBackendFlags_RendererHasVtxOffset) == 0) {
+        const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        return std::unexpected(WindowError{WindowError::Kind::NoOpenGl3,
+                                           fmt::format("OpenGL {}", version ? version : "?")});
+    }
 
     Window* raw = win.get();
     set_modal_host(ModalHost{[raw] { raw->redraw_last_frame(); }, w});
@@ -172,7 +202,7 @@ std::expected<std::unique_ptr<Window>, WindowError> Window::open(const WindowOpt
 
 Window::~Window() {
     set_modal_host({});
-    ImGui_ImplOpenGL3_Shutdown();
+    if (impl_->renderer_ready) ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     impl_->last_lists.clear();
     ImGui::DestroyContext();

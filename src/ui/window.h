@@ -1,4 +1,4 @@
-// The program's one window: GLFW, an OpenGL 3 context and Dear ImGui, and
+// The program's one window: GLFW, an OpenGL 3.2 context and Dear ImGui, and
 // the event loop that draws it only when needed.
 #pragma once
 
@@ -66,7 +66,7 @@ using AppCreator = std::function<FrameBody(CreationContext&)>;
 struct WindowError {
     enum class Kind { NoDisplay, NoOpenGl3 };
     Kind kind = Kind::NoDisplay;
-    std::string detail;  // GLFW's description
+    std::string detail;  // GLFW's description, or the OpenGL version found
 };
 
 std::string debug_string(const WindowError& e);

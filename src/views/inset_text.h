@@ -15,7 +15,7 @@ inline void text_wrapped_inset(std::string_view s, float pt, Rgba colour, float 
     ImGui::PushFont(font(pt));
     ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(colour));
     ImGui::PushTextWrapPos(ImGui::GetContentRegionMax().x - px(right_inset_pt));
-    ImGui::TextUnformatted(ui_text(s));
+    text_unformatted(s);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     ImGui::PopFont();

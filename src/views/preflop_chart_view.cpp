@@ -23,7 +23,7 @@ void centred_wrapped(std::string_view s, float pt, Rgba colour) {
     ImGui::PushFont(font(pt));
     ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(colour));
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + w);
-    ImGui::TextUnformatted(ui_text(s));
+    text_unformatted(s);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     ImGui::PopFont();

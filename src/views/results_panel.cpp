@@ -60,7 +60,7 @@ void wrapped_in_frame(std::string_view s, float pt, Rgba colour, float right_mar
     ImGui::PushFont(font(pt));
     ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(colour));
     ImGui::PushTextWrapPos(ImGui::GetContentRegionMax().x - px(right_margin_pt));
-    ImGui::TextUnformatted(ui_text(s));
+    text_unformatted(s);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     ImGui::PopFont();
@@ -94,7 +94,7 @@ void show_results_empty_hint() {
     const float w = std::min(ImGui::GetContentRegionAvail().x, ImGui::CalcTextSize(ui_text(hint)).x);
     centre_next(w);
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + w);
-    ImGui::TextUnformatted(ui_text(hint));
+    text_unformatted(hint);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     ImGui::PopFont();

@@ -25,7 +25,7 @@ void small_wrapped(std::string_view s, float width, Rgba colour) {
     ImGui::PushFont(font(kSmallPt));
     ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(colour));
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-    ImGui::TextUnformatted(ui_text(s));
+    text_unformatted(s);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     ImGui::PopFont();

@@ -57,7 +57,7 @@ void wrapped(std::string_view s, float pt, bool bold, Rgba colour, float right_m
     ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(colour));
     ImGui::PushTextWrapPos(std::max(ImGui::GetCursorPosX() + px(40), ImGui::GetWindowContentRegionMax().x -
                                                                           px(right_margin_pt)));
-    ImGui::TextUnformatted(ui_text(s));
+    text_unformatted(s);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     ImGui::PopFont();

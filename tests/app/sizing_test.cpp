@@ -53,5 +53,12 @@ TEST(Sizing, TheFirstBadPieceDecidesTheMessage) {
     }
 }
 
+TEST(Sizing, ALongPieceIsQuotedByItsFirstFortyCharacters) {
+    EXPECT_EQ(parse_sizings("0.5," + std::string(20000, 'Z')).error(),
+              "Sizing invalide : '" + std::string(40, 'Z') + "…' (ex : 0.75)");
+    EXPECT_EQ(parse_sizings("-0." + std::string(20000, '0')).error(),
+              "Sizing doit être > 0 : '-0." + std::string(37, '0') + "…'");
+}
+
 }  // namespace
 }  // namespace kestavo

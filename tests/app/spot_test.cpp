@@ -278,6 +278,10 @@ TEST(SpotFile, AnUnknownModeStopsTheRead) {
         ASSERT_FALSE(r.has_value()) << c.text;
         EXPECT_EQ(r.error(), c.error);
     }
+    // A long value is quoted by its start.
+    const auto r = parse_spot_file("mode = " + std::string(20000, 'Z') + "\n");
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), "Mode inconnu : " + std::string(40, 'Z') + "…");
 }
 
 TEST(SpotFile, ALineBreakInsideATextCannotBecomeAnotherKey) {

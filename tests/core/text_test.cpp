@@ -64,6 +64,27 @@ TEST(Split, KeepsEmptyPieces) {
     EXPECT_EQ(split("a\xFF" "b", U'\uFFFD'), V{"a\xFF" "b"});
 }
 
+TEST(Utf8, AnExcerptKeepsFortyCharactersAndNeverCutsASequence) {
+    const std::string forty(40, 'Z');
+    std::string spades;
+    for (int i = 0; i < 40; ++i) spades += "♠";
+    struct Case { std::string text, excerpt; };
+    const Case cases[] = {
+        {"", ""},
+        {"AKQ2o", "AKQ2o"},
+        {forty, forty},
+        {forty + "Y", forty + "…"},
+        {std::string(20000, 'Z'), forty + "…"},
+        // Characters, not bytes: forty spades are 120 bytes and stay whole.
+        {spades, spades},
+        {spades + "♠", spades + "…"},
+        {std::string(39, 'a') + "😀😀", std::string(39, 'a') + "😀…"},
+        // A bad sequence counts as one character and is kept whole.
+        {std::string(39, 'a') + "\xF0\x9F" + "b", std::string(39, 'a') + "\xF0\x9F…"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(text_excerpt(c.text), c.excerpt) << c.text.size();
+}
+
 TEST(DebugForms, QuoteAndEscape) {
     EXPECT_EQ(debug_text("AKQ2o"), "\"AKQ2o\"");
     EXPECT_EQ(debug_text(" abc"), "\" abc\"");

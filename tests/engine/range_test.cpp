@@ -96,6 +96,16 @@ TEST(ParseRange, Errors) {
     for (const auto& c : cases) EXPECT_EQ(error_of(c.text), c.expected) << c.text;
 }
 
+TEST(ParseRange, ALongTokenIsQuotedByItsFirstFortyCharacters) {
+    const std::string forty(40, 'Z');
+    const std::string pasted(20000, 'Z');
+    EXPECT_EQ(error_of(pasted), "BadToken(\"" + forty + "…\")");
+    EXPECT_EQ(error_of("AA," + forty), "BadToken(\"" + forty + "\")");
+    EXPECT_EQ(error_of("AKs:" + pasted), "BadWeight(\"" + forty + "…\")");
+    // The error itself keeps the whole token.
+    EXPECT_EQ(parse_range(pasted).error().text, pasted);
+}
+
 TEST(ParseRange, ErrorPayloads) {
     const auto e = parse_range("AKs:1.5").error();
     EXPECT_EQ(e.kind, RangeParseError::WeightOutOfRange);

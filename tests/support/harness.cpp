@@ -124,6 +124,9 @@ HeadlessUi::HeadlessUi(ImVec2 display_size) {
     io.LogFilename = nullptr;
     io.DisplaySize = display_size;
     io.DeltaTime = 1.0f / 60.0f;
+    // As the program's renderer does: a window's drawing may pass 65,536
+    // vertices.
+    io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
     set_key_map(io);
     remembered_rects().clear();
 }

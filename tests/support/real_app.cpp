@@ -194,10 +194,12 @@ bool RealApp::click(std::string_view label) {
     return true;
 }
 
-void RealApp::press_key(unsigned long keysym) {
+void RealApp::press_key(unsigned long keysym, bool control) {
+    if (control) fake_key(dpy(display_), XK_Control_L, true);
     fake_key(dpy(display_), keysym, true);
     pump_input();
     fake_key(dpy(display_), keysym, false);
+    if (control) fake_key(dpy(display_), XK_Control_L, false);
     run_for(80ms);
 }
 
@@ -213,6 +215,11 @@ void RealApp::type(std::string_view ascii) {
         run_for(15ms);
     }
     run_for(60ms);
+}
+
+void RealApp::paste(std::string_view utf8) {
+    glfwSetClipboardString(window_->handle(), std::string(utf8).c_str());
+    press_key(XK_v, true);
 }
 
 RgbImage RealApp::screenshot(std::string_view name) {

@@ -68,10 +68,14 @@ public:
     bool click(std::string_view label);
     // Turns the mouse wheel over `pos`: positive notches scroll down.
     void scroll_at(ImVec2 pos, int notches);
-    // Presses and releases one key (an X keysym such as XK_Escape).
-    void press_key(unsigned long keysym);
+    // Presses and releases one key (an X keysym such as XK_Escape), with
+    // Control held when `control` is set.
+    void press_key(unsigned long keysym, bool control = false);
     // Types ASCII text, with Shift where the character needs it.
     void type(std::string_view ascii);
+    // Pastes `utf8` where the keyboard is, as a user would: the text goes to
+    // the clipboard, then Control+V is pressed.
+    void paste(std::string_view utf8);
 
     // Draws a frame and keeps it as build/screenshots/<name>.png.
     RgbImage screenshot(std::string_view name);

@@ -44,6 +44,26 @@ struct ResultsFixture : ::testing::Test {
     bool shows(std::string_view label) const { return ui.find_text(label).has_value(); }
 };
 
+// ImGui draws one wrapped text whole, seen or not, in one command of 16-bit
+// indices: an error message longer than that still draws, and nothing
+// drawn after it in the window (here: nothing seen) hides an overflow.
+TEST(ResultsErrorView, AnErrorOfTwentyThousandCharactersDraws) {
+    HeadlessUi ui{ImVec2(1600, 600)};
+    install_theme(1.0f);
+    const std::string message(20000, 'Z');
+    ui.set_body([&](FrameContext&) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(1600, 600));
+        ImGui::Begin("##central", nullptr, ImGuiWindowFlags_NoDecoration);
+        show_error_view(message);
+        ImGui::End();
+    });
+    ui.frame();
+    ui.frame();
+    EXPECT_TRUE(ui.find_text("Erreur"));
+    EXPECT_TRUE(ui.find_text(std::string(100, 'Z')));
+}
+
 TEST_F(ResultsFixture, WhatShowsWithoutAResult) {
     ui.frame();
     EXPECT_TRUE(shows("Choisis ton board et tes ranges"));
