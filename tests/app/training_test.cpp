@@ -10,6 +10,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -541,16 +542,20 @@ TEST(TrainerJob, StopsWithinOneIterationOfBeingAbandoned) {
 }
 
 TEST(TrainerJob, AnAbandonedJobsThreadEnds) {
-    std::chrono::steady_clock::time_point dropped;
-    {
-        const Receiver<double> receiver =
-            launch_trainer_job(TrainerJobInput{board("Jh8h3h"), kStreetFlop, cls("AKs")});
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        dropped = std::chrono::steady_clock::now();
+    // A flop question: 80 iterations, each long enough that the one under
+    // way when the receiver goes is all the work done for nobody.
+    const std::uint64_t before = trainer_iterations_run();
+    std::optional<Receiver<double>> receiver =
+        launch_trainer_job(TrainerJobInput{board("Jh8h3h"), kStreetFlop, cls("AKs")});
+    // The solve is iterating (the bound only turns a hang into a failure).
+    for (int i = 0; i < 120'000 && trainer_iterations_run() == before; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    receiver.reset();
+    const std::uint64_t at_drop = trainer_iterations_run();
+    ASSERT_GT(at_drop, before) << "the solve never started";
     wait_for_job_threads_to_end();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - dropped).count();
-    RecordProperty("stop_ms", static_cast<int>(ms));
+    EXPECT_LE(trainer_iterations_run() - at_drop, 1u) << "iterations solved after the receiver went";
 }
 
 // The crash-log hook in force (in front of nothing), against a scratch home.
