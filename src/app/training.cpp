@@ -1,6 +1,7 @@
 #include "app/training.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -125,6 +126,13 @@ bool draw_postflop_question(TrainerQuestion& q, Rng& rng) {
 }
 
 bool stop_asked(const StopRequested& stop) { return stop && stop(); }
+
+// One count per CFR iteration: an iteration takes milliseconds, the count
+// nothing.
+std::atomic<std::uint64_t>& trainer_iteration_count() {
+    static std::atomic<std::uint64_t> count{0};
+    return count;
+}
 
 // One trainer solve at a time. A flop solver takes a while to build (and
 // hundreds of megabytes) with no stop check inside: questions skipped one
@@ -451,6 +459,7 @@ std::optional<double> run_trainer_job(const TrainerJobInput& input, const StopRe
     for (std::uint64_t i = 0; i < iterations; ++i) {
         if (stop_asked(stop)) return std::nullopt;
         cfr_iteration(solver);
+        trainer_iteration_count().fetch_add(1);
     }
     const std::size_t root = solver.tree.root;
     if (root >= solver.tree.nodes.size() || !std::holds_alternative<DecisionNode>(solver.tree.nodes[root].kind)) {
@@ -460,6 +469,8 @@ std::optional<double> run_trainer_job(const TrainerJobInput& input, const StopRe
     const auto found = bets.find(input.hand_class);
     return found == bets.end() ? kNaN : found->second;
 }
+
+std::uint64_t trainer_iterations_run() { return trainer_iteration_count().load(); }
 
 Receiver<double> launch_trainer_job(TrainerJobInput input) {
     return spawn_job<double>(

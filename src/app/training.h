@@ -232,6 +232,11 @@ TrainerTree build_trainer_tree(const Board& board, std::uint8_t street, bool gro
 // exceptions go through to the caller.
 std::optional<double> run_trainer_job(const TrainerJobInput& input, const StopRequested& stop = {});
 
+// CFR iterations run by every trainer solve of the process so far. What an
+// abandoned job does after its receiver went is otherwise invisible; this
+// shows whether it stopped or solved on for nobody.
+std::uint64_t trainer_iterations_run();
+
 // Runs the job on a new thread that stops once the receiver is dropped.
 // Exactly one value always arrives: NaN for a fault, an exception, a value
 // that is not finite or a thread the system refuses (each written to the

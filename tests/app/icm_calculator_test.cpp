@@ -6,6 +6,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -690,18 +691,58 @@ TEST(NashJobs, AnAbandonedJobStops) {
 }
 
 TEST(NashJobs, RealJobsStopWhenTheProgramEnds) {
-    // Both equilibria started for real on a full table, then the state goes
-    // away as it does when the window closes: both threads end soon after.
-    {
-        AppState app = opened();
-        app.icm_calc.player_stacks.assign(kIcmCalculatorMaxPlayers, "3000");
-        start_nash_headsup(app);
-        start_nash_multiway(app);
-        EXPECT_TRUE(app.nash_headsup_busy);
-        EXPECT_TRUE(app.nash_multiway_busy);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Both equilibria started for real on a full table (the ten-player play
+    // runs for most of a minute when nothing stops it), each body watched:
+    // every check it makes, and what the multi-way play returns. Then the
+    // state goes away as it does when the window closes: no check after that
+    // lets a job go on, and the play ends unfinished.
+    struct Watch {
+        std::atomic<bool> ended{false};
+        std::atomic<std::uint64_t> multiway_checks{0};
+        std::atomic<std::uint64_t> went_on_after_end{0};
+        std::atomic<bool> multiway_returned{false};
+        std::atomic<bool> multiway_converged{false};
+        std::atomic<std::uint64_t> multiway_iterations{0};
+    };
+    // Shared with the jobs: it outlives a job that never stops.
+    const auto watch = std::make_shared<Watch>();
+    auto watched = [watch](const NashStop& stop, std::atomic<std::uint64_t>* checks) {
+        return NashStop([watch, &stop, checks] {
+            if (checks) ++*checks;
+            const bool ended = watch->ended.load();
+            const bool stopped = stop && stop();
+            if (ended && !stopped) ++watch->went_on_after_end;
+            return stopped;
+        });
+    };
+    auto app = std::make_unique<AppState>(opened());
+    app->icm_calc.player_stacks.assign(kIcmCalculatorMaxPlayers, "3000");
+    start_nash_headsup(*app, [watched](const NashHeadsUpJob& job, const NashStop& stop) {
+        return run_nash_headsup_job(job, watched(stop, nullptr));
+    });
+    start_nash_multiway(*app, [watch, watched](const NashMultiwayJob& job, const NashStop& stop) {
+        NashMultiwayResult r = run_nash_multiway_job(job, watched(stop, &watch->multiway_checks));
+        watch->multiway_iterations = r.iterations;
+        watch->multiway_converged = r.converged;
+        watch->multiway_returned = true;
+        return r;
+    });
+    EXPECT_TRUE(app->nash_headsup_busy);
+    EXPECT_TRUE(app->nash_multiway_busy);
+    // The play is under way (the bound only turns a hang into a failure).
+    for (int i = 0; i < 60'000 && watch->multiway_checks == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_TRUE(wait_for_job_threads(std::chrono::seconds(60)));
+    EXPECT_GT(watch->multiway_checks.load(), 0u) << "the multi-way play never asked whether to go on";
+
+    app.reset();
+    watch->ended = true;
+    EXPECT_TRUE(wait_for_job_threads(std::chrono::seconds(120)));
+    EXPECT_EQ(watch->went_on_after_end.load(), 0u) << "batches started after the program ended";
+    ASSERT_TRUE(watch->multiway_returned);
+    // A finished play runs at least five iterations.
+    EXPECT_FALSE(watch->multiway_converged);
+    EXPECT_LT(watch->multiway_iterations.load(), 5u);
 }
 
 // ---- The frame --------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -20,11 +21,8 @@
 #include "app/crash_log.h"
 #include "app/frame.h"
 #include "app/pushfold_charts.h"
-#include "app/strategy_matrices.h"
 #include "core/fault.h"
-#include "engine/cfr.h"
 #include "engine/suits.h"
-#include "engine/tree.h"
 #include "../support/scratch.h"
 
 namespace kestavo {
@@ -507,21 +505,32 @@ TEST(TrainingScoring, CategoriesFromTheWeakest) {
 // ---- The trainer job -------------------------------------------------------------
 
 TEST(TrainerJob, ARiverValueIsTheSolversBetFrequency) {
-    const TrainerJobInput input{board("AhKsQd2c7h"), kStreetRiver, cls("AA")};
-    const std::optional<double> value = run_trainer_job(input);
-    ASSERT_TRUE(value);
-
-    const auto [oop, ip] = trainer_default_ranges();
-    RiverTreeConfig config;
-    config.bet_sizes = {0.75f};
-    config.pot = 100;
-    config.effective_stack = 1000;
-    Solver solver = create_solver(build_river_tree(config), input.board, oop, ip);
-    for (int i = 0; i < 400; ++i) cfr_iteration(solver);
-    const ClassMap bets = class_strategy_map(solver, oop, solver.tree.root);
-    EXPECT_EQ(*value, bets.at(cls("AA")));
-    EXPECT_GE(*value, 0.0);
-    EXPECT_LE(*value, 1.0);
+    // On As Ah Ad Ks Kh every hand is at least aces full of kings; only the
+    // last ace (quad aces) or both last kings (quad kings) improve it. A2s and
+    // AKs each have one live combo, holding the last ace: quad aces, which no
+    // IP hand beats or ties. The tree has no raise, so checking the nuts pays
+    // only when IP bets behind a check more often than it calls a bet. IP's
+    // range is nearly all aces full, which split with OOP's own: they call a
+    // bet that may be a bluff with those, while betting behind a check wins
+    // them little against aces full that call and loses to the nuts. So the
+    // equilibrium bets the nuts every time, whatever the rest of the ranges
+    // do. AA has no live combo: no value.
+    struct Case {
+        const char* hand_class;
+        double expected;
+    };
+    const Case cases[] = {{"A2s", 1.0}, {"AKs", 1.0}, {"AA", kNaN}};
+    for (const Case& c : cases) {
+        const std::optional<double> value =
+            run_trainer_job(TrainerJobInput{board("AsAhAdKsKh"), kStreetRiver, cls(c.hand_class)});
+        ASSERT_TRUE(value) << c.hand_class;
+        if (std::isnan(c.expected)) {
+            EXPECT_TRUE(std::isnan(*value)) << c.hand_class << " " << *value;
+        } else {
+            // 400 iterations leave the nuts' check far under a percent.
+            EXPECT_NEAR(*value, c.expected, 0.01) << c.hand_class;
+        }
+    }
 }
 
 TEST(TrainerJob, StopsWithinOneIterationOfBeingAbandoned) {
@@ -541,16 +550,20 @@ TEST(TrainerJob, StopsWithinOneIterationOfBeingAbandoned) {
 }
 
 TEST(TrainerJob, AnAbandonedJobsThreadEnds) {
-    std::chrono::steady_clock::time_point dropped;
-    {
-        const Receiver<double> receiver =
-            launch_trainer_job(TrainerJobInput{board("Jh8h3h"), kStreetFlop, cls("AKs")});
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        dropped = std::chrono::steady_clock::now();
+    // A flop question: 80 iterations, each long enough that the one under
+    // way when the receiver goes is all the work done for nobody.
+    const std::uint64_t before = trainer_iterations_run();
+    std::optional<Receiver<double>> receiver =
+        launch_trainer_job(TrainerJobInput{board("Jh8h3h"), kStreetFlop, cls("AKs")});
+    // The solve is iterating (the bound only turns a hang into a failure).
+    for (int i = 0; i < 120'000 && trainer_iterations_run() == before; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    receiver.reset();
+    const std::uint64_t at_drop = trainer_iterations_run();
+    ASSERT_GT(at_drop, before) << "the solve never started";
     wait_for_job_threads_to_end();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - dropped).count();
-    RecordProperty("stop_ms", static_cast<int>(ms));
+    EXPECT_LE(trainer_iterations_run() - at_drop, 1u) << "iterations solved after the receiver went";
 }
 
 // The crash-log hook in force (in front of nothing), against a scratch home.

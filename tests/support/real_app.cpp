@@ -101,8 +101,7 @@ RealApp::~RealApp() {
         XFlush(dpy(display_));
         XCloseDisplay(dpy(display_));
     }
-    body_ = nullptr;
-    app_.reset();  // drops the jobs' receivers: they stop at their next check
+    close();
     EXPECT_TRUE(wait_for_job_threads(std::chrono::seconds(60))) << "a job did not stop";
     window_.reset();
     if (options_.private_home) {
@@ -111,6 +110,11 @@ RealApp::~RealApp() {
         std::error_code ec;
         std::filesystem::remove_all(home_, ec);
     }
+}
+
+void RealApp::close() {
+    body_ = nullptr;
+    app_.reset();  // drops the jobs' receivers: they stop at their next check
 }
 
 bool RealApp::step(std::chrono::milliseconds max_wait) {

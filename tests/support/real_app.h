@@ -40,6 +40,10 @@ public:
     RealApp& operator=(const RealApp&) = delete;
 
     AppState& state() { return *app_; }
+    // Closes the program as its window's close button does: the state goes,
+    // and with it every job's receiver. The jobs are waited for when the
+    // fixture ends; nothing may be drawn or asked of the state after this.
+    void close();
     Window& window() { return *window_; }
     // The private home folder (empty without one).
     const std::filesystem::path& home() const { return home_; }

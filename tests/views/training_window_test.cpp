@@ -409,6 +409,9 @@ TEST(RealWindowTraining, APostflopQuestionSolvedAnsweredAndScored) {
 }
 
 TEST(RealWindowTraining, ClosingTheProgramDuringAFlopSolveStopsIt) {
+    // A flop question's solve runs 80 iterations, seconds of work; closing
+    // the program under way leaves at most the iteration it was in.
+    std::uint64_t at_close = 0;
     {
         RealApp app;
         app.state().auto_solve = false;
@@ -416,11 +419,18 @@ TEST(RealWindowTraining, ClosingTheProgramDuringAFlopSolveStopsIt) {
         ASSERT_TRUE(click_in_training(app, "Postflop"));
         ASSERT_TRUE(click_in_training(app, "Spots aléatoires"));
         ASSERT_TRUE(click_in_training(app, "Flop"));
-        ASSERT_TRUE(app.run_until([&] { return app.state().trainer_receiver.has_value(); }));
-        ASSERT_GE(running_job_threads(), 1u);
-        // The program's state goes with its window; the job is abandoned.
+        // The flop question's job alone: the jobs of the questions drawn on
+        // the way there have seen that they were dropped.
+        ASSERT_TRUE(app.run_until(
+            [&] { return app.state().trainer_receiver.has_value() && running_job_threads() == 1; }, 60s));
+        const std::uint64_t before = trainer_iterations_run();
+        // The solve is iterating (the bound only turns a hang into a failure).
+        ASSERT_TRUE(app.run_until([&] { return trainer_iterations_run() > before; }, 120s));
+        app.close();
+        at_close = trainer_iterations_run();
     }
     EXPECT_EQ(running_job_threads(), 0u);
+    EXPECT_LE(trainer_iterations_run() - at_close, 1u) << "iterations solved after the program closed";
 }
 
 }  // namespace
