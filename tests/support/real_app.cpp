@@ -194,7 +194,20 @@ void RealApp::scroll_at(ImVec2 pos, int notches) {
 
 bool RealApp::click(std::string_view label) {
     if (!wait_for_text(label, 5s)) return false;
-    click_at(find_text(label)->center());
+    // A window that fits its contents, or text above the label that just
+    // changed, can still move it for a frame or two; on a loaded machine few
+    // frames pass between two steps of a test. Click where it stays put.
+    std::optional<Rect> at = find_text(label);
+    for (int i = 0; i < 20; ++i) {
+        draw();
+        const std::optional<Rect> now = find_text(label);
+        if (!now) return false;
+        const bool still = now->min.x == at->min.x && now->min.y == at->min.y && now->max.x == at->max.x &&
+                           now->max.y == at->max.y;
+        at = now;
+        if (still) break;
+    }
+    click_at(at->center());
     return true;
 }
 
