@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "engine/board.h"
 #include "engine/range.h"
+#include "engine/tree.h"
 
 namespace kestavo {
 
@@ -56,9 +57,17 @@ std::string spot_signature(const SpotSettings& s) {
                        s.opponent3_range, active_exploit_labels(s));
 }
 
+std::optional<std::string> chip_limit_refusal(std::uint32_t pot, std::uint32_t effective_stack) {
+    const std::uint64_t largest = largest_reachable_pot(pot, effective_stack);
+    if (largest <= kMaxReachablePot) return std::nullopt;
+    return fmt::format("Pot et stack trop grands : pot + 2 × stack effective = {} chips, au plus {}", largest,
+                       kMaxReachablePot);
+}
+
 bool spot_is_valid(const SpotSettings& s) {
     if (s.mode == Mode::Preflop) return false;
-    if (!parse_u32(s.effective_stack)) return false;
+    const auto stack = parse_u32(s.effective_stack);
+    if (!stack) return false;
     if (s.mode == Mode::Assistant) {
         // A blank board asks the preflop question, which the Assistant answers
         // like a flop, turn or river; one or two cards do not make a board.
@@ -67,8 +76,10 @@ bool spot_is_valid(const SpotSettings& s) {
                parse_u32(s.pot).has_value() && parse_u32(s.to_call).has_value();
     }
     const auto board = parse_board(s.board);
+    const std::uint32_t pot = parse_u32(s.pot).value_or(0);
     return board.has_value() && board->count == required_board_cards(s.mode) && parse_range(s.oop).has_value() &&
-           parse_range(s.ip).has_value() && parse_u32(s.pot).value_or(0) >= 1 && parse_sizings(s.sizing).has_value();
+           parse_range(s.ip).has_value() && pot >= 1 && !chip_limit_refusal(pot, *stack) &&
+           parse_sizings(s.sizing).has_value();
 }
 
 }  // namespace kestavo

@@ -3,6 +3,7 @@
 // history start, and the signature auto-solve compares.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -33,11 +34,17 @@ std::optional<ExploitProfile> spot_exploit_profile(const SpotSettings& spot);
 // typed, then the active exploit labels.
 std::string spot_signature(const SpotSettings& spot);
 
+// The refusal of a solver spot whose pot, with both players all in, passes
+// the engine's 32-bit chip amounts: "Pot et stack trop grands : pot + 2 ×
+// stack effective = {} chips, au plus {}"; none when it fits.
+std::optional<std::string> chip_limit_refusal(std::uint32_t pot, std::uint32_t effective_stack);
+
 // False in Préflop. The effective stack must be a whole number of chips;
 // the Assistant needs a hand, a blank board or one of 3 to 5 cards, the opponent's range,
 // the pot and the bet to call; the solver modes a board of the mode's size,
-// both ranges, a pot of at least 1 chip and the bet sizes. Extra ranges and card conflicts are
-// left to the analysis itself.
+// both ranges, a pot of at least 1 chip that stays within the chip limit with
+// the stack, and the bet sizes. Extra ranges and card conflicts are left to
+// the analysis itself.
 bool spot_is_valid(const SpotSettings& spot);
 
 }  // namespace kestavo

@@ -42,6 +42,8 @@ AnalysisMessage checked_analysis(const AnalysisJob& job, const StopRequested& st
     // An empty pot has nothing to win: the tree would be solved for nothing
     // and reported as a result.
     if (*pot == 0) return fail(std::string(kEmptyPotText));
+    // Past it the trees' chip sums would wrap and answer silently wrong.
+    if (auto refusal = chip_limit_refusal(*pot, *stack)) return fail(std::move(*refusal));
     auto sizings = parse_sizings(job.sizing);
     if (!sizings) return fail(std::move(sizings.error()));
     const std::size_t wanted = required_board_cards(job.mode);

@@ -31,6 +31,13 @@ std::uint32_t saturating_chips(float x) {
     return static_cast<std::uint32_t>(x);
 }
 
+// Every sum of chips the tree and the walks make stays within the largest
+// pot, so a spot past it would wrap silently: refuse it loudly instead.
+void check_chips_fit(std::uint32_t pot, std::uint32_t effective_stack) {
+    KV_ASSERT(largest_reachable_pot(pot, effective_stack) <= kMaxReachablePot,
+              "pot + 2 x stack au-delà de 32 bits : pot {}, stack {}", pot, effective_stack);
+}
+
 std::vector<Card> with_card(std::span<const Card> cards, Card c) {
     std::vector<Card> out(cards.begin(), cards.end());
     out.push_back(c);
@@ -154,6 +161,7 @@ std::size_t push_decision_node(Tree& tree, std::uint8_t player, std::vector<Acti
                                std::uint32_t ip_invested) {
     KV_ASSERT(actions.size() == children.size(), "1 enfant par action ({} actions, {} enfants)", actions.size(),
               children.size());
+    KV_ASSERT(actions.size() <= kMaxNodeActions, "trop d'actions : {}", actions.size());
     tree.nodes.push_back({std::move(children), DecisionNode{player, std::move(actions)}, oop_invested, ip_invested});
     return tree.nodes.size() - 1;
 }
@@ -247,6 +255,7 @@ std::size_t build_facing_bet(Tree& tree, std::uint8_t player, std::uint32_t oop_
 }
 
 Tree build_river_tree(const RiverTreeConfig& config) {
+    check_chips_fit(config.pot, config.effective_stack);
     Tree tree;
     tree.starting_pot = config.pot;
     const auto bets = river_bet_amounts(config);
@@ -304,6 +313,7 @@ std::size_t build_river_layer(Tree& tree, const StreetTreeConfig& config,
 
 Tree build_turn_solver_tree(const Board& board, const StreetTreeConfig& config, bool grouping) {
     KV_ASSERT(board.count == 4, "build_turn_solver_tree attend un turn (4 cartes), reçu {}", board.count);
+    check_chips_fit(config.pot, config.effective_stack);
     const auto cards = board_span(board);
     const auto branches = chance_branches(cards, cards, {}, grouping);
     Tree tree;
@@ -331,6 +341,7 @@ std::size_t build_turn_layer(Tree& tree, const FlopTreeConfig& config, const std
 
 Tree build_flop_solver_tree(const Board& board, const FlopTreeConfig& config, bool grouping) {
     KV_ASSERT(board.count == 3, "build_flop_solver_tree attend un flop (3 cartes), reçu {}", board.count);
+    check_chips_fit(config.pot, config.effective_stack);
     const auto cards = board_span(board);
     const auto branches = chance_branches(cards, cards, {}, grouping);
     Tree tree;

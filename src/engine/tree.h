@@ -33,6 +33,27 @@ constexpr Action call_action() { return {ActionKind::Call, 0}; }
 constexpr Action fold_action() { return {ActionKind::Fold, 0}; }
 constexpr Action raise_action(std::uint32_t amount) { return {ActionKind::Raise, amount}; }
 
+// The most actions a decision node may hold: the walks keep one value vector
+// per action of a node at hand. A tree that would pass it faults while it is
+// built; callers hold sizes to the limits below.
+inline constexpr std::size_t kMaxNodeActions = 64;
+
+// The most bet sizes a bet node takes (river pot fractions, or the chip bets of
+// a turn or flop street): the node also holds a check and, with all_in, the
+// all-in.
+constexpr std::size_t max_bet_sizes(bool all_in) { return kMaxNodeActions - 1 - (all_in ? 1 : 0); }
+// The most raise sizes a node facing a bet takes: it also holds a fold, a call
+// and, with all_in, the all-in.
+constexpr std::size_t max_raise_sizes(bool all_in) { return kMaxNodeActions - 2 - (all_in ? 1 : 0); }
+
+// Chip amounts are 32-bit, and so is the pot a line reaches. No player puts in
+// more than the effective stack, so the largest pot of a tree is the starting
+// pot with both players all in; trees are built only when it fits.
+inline constexpr std::uint64_t kMaxReachablePot = UINT32_MAX;
+constexpr std::uint64_t largest_reachable_pot(std::uint32_t pot, std::uint32_t effective_stack) {
+    return std::uint64_t{pot} + 2 * std::uint64_t{effective_stack};
+}
+
 struct DecisionNode {
     std::uint8_t player = 0;
     std::vector<Action> actions;

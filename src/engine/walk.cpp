@@ -52,7 +52,7 @@ private:
 #endif
 };
 
-constexpr std::size_t kMaxActions = 64;
+constexpr std::size_t kMaxActions = kMaxNodeActions;
 constexpr std::size_t kFewCombos = 64;
 
 // Vectors are padded to whole cache lines so that each starts on its own.

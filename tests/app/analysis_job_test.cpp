@@ -54,6 +54,13 @@ SpotSettings spot_of(Mode mode) {
     return s;
 }
 
+// n distinct pot fractions, "0.01,0.02,…" (n < 100).
+std::string sizes_text(std::size_t n) {
+    std::string text;
+    for (std::size_t i = 1; i <= n; ++i) text += fmt::format("0.{:02},", i);
+    return text;
+}
+
 constexpr Mode kSolverModes[] = {Mode::River, Mode::TurnUnified, Mode::TurnRivers, Mode::FlopUnified, Mode::Flop};
 
 std::string error_of(const AnalysisMessage& m) { return m ? std::string("<report>") : m.error(); }
@@ -172,6 +179,11 @@ TEST(AnalysisJob, ChecksInOrder) {
          "Sizing invalide : 'abc' (ex : 0.75)"},
         {"no sizing", [](SpotSettings& s) { s.sizing = " , "; },
          "Renseigne au moins un sizing (ex : 0.75 ou 0.33,0.75,1.5)"},
+        {"more sizes than a node holds", [](SpotSettings& s) { s.sizing = sizes_text(64); },
+         "Trop de sizings : 64 (au plus 63)"},
+        {"a pot past 32 bits all in, before sizing",
+         [](SpotSettings& s) { s.pot = s.effective_stack = "3000000000"; s.sizing = "abc"; },
+         "Pot et stack trop grands : pot + 2 × stack effective = 9000000000 chips, au plus 4294967295"},
         {"River on a turn", [](SpotSettings& s) { s.board = "AhKsQd2c"; },
          "Mode River (5 cartes) attend un board de 5 cartes, reçu 4."},
         {"Turn unifié on a river", [](SpotSettings& s) { s.mode = Mode::TurnUnified; },
@@ -193,6 +205,54 @@ TEST(AnalysisJob, ChecksInOrder) {
         SpotSettings s = spot_of(Mode::River);
         c.edit(s);
         EXPECT_EQ(error_of(run_analysis_job(make_analysis_job(s, nullptr))), c.message) << c.what;
+    }
+}
+
+using AnalysisJobLimits = CrashLogFixture;
+
+TEST_F(AnalysisJobLimits, SpotsPastTheEnginesLimitsAreRefusedInEverySolverMode) {
+    // Refused with the limit named, before any tree: no fault, nothing logged.
+    for (const Mode mode : kSolverModes) {
+        SpotSettings s = spot_of(mode);
+        s.sizing = sizes_text(64);
+        EXPECT_EQ(error_of(run_analysis_job(make_analysis_job(s, nullptr))), "Trop de sizings : 64 (au plus 63)")
+            << mode_variant_name(mode);
+        s = spot_of(mode);
+        s.pot = "1431655765";
+        s.effective_stack = "1431655766";
+        EXPECT_EQ(error_of(run_analysis_job(make_analysis_job(s, nullptr))),
+                  "Pot et stack trop grands : pot + 2 × stack effective = 4294967297 chips, au plus 4294967295")
+            << mode_variant_name(mode);
+    }
+    EXPECT_EQ(crash_log(), "");
+}
+
+TEST(AnalysisJob, TheLargestSpotIsThePot100SpotScaled) {
+    // Pot and stack 1431655765 each: all in, the pot is 2^32 - 1 chips, the
+    // largest a spot may reach. Every chip amount is the pot-100 spot's
+    // scaled, so are the results.
+    constexpr double kLargest = 1431655765.0;
+    for (const Mode mode : {Mode::River, Mode::TurnUnified, Mode::TurnRivers}) {
+        SpotSettings small = spot_of(mode);
+        small.oop = "AA,KK,AKs";
+        small.ip = "QQ,JJ,TT";
+        small.pot = small.effective_stack = "100";
+        SpotSettings large = small;
+        large.pot = large.effective_stack = "1431655765";
+        const AnalysisMessage a = run_analysis_job(make_analysis_job(small, nullptr));
+        const AnalysisMessage b = run_analysis_job(make_analysis_job(large, nullptr));
+        ASSERT_TRUE(a.has_value()) << a.error();
+        ASSERT_TRUE(b.has_value()) << mode_variant_name(mode) << ": " << b.error();
+        const StrategyMatrices& x = a->baseline;
+        const StrategyMatrices& y = b->baseline;
+        EXPECT_NEAR((y.ev_oop + y.ev_ip) / kLargest, 1.0, 1e-6) << mode_variant_name(mode);
+        EXPECT_NEAR(y.ev_oop / kLargest, x.ev_oop / 100.0, 1e-3) << mode_variant_name(mode);
+        EXPECT_NEAR(y.ev_ip / kLargest, x.ev_ip / 100.0, 1e-3) << mode_variant_name(mode);
+        if (x.oop_bet) {
+            ASSERT_TRUE(y.oop_bet);
+            for (const auto& [cls, freq] : *x.oop_bet)
+                EXPECT_NEAR(y.oop_bet->at(cls), freq, 0.02) << mode_variant_name(mode) << " " << format_hand_class(cls);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace kestavo {
@@ -152,6 +153,52 @@ TEST(SpotIsValid, AssistantTakesNoBoardOrThreeToFiveCards) {
     SpotSettings river = default_spot_settings();
     river.board = "";
     EXPECT_FALSE(spot_is_valid(river));
+}
+
+// n distinct pot fractions, "0.01,0.02,…" (n < 100).
+std::string sizes_text(std::size_t n) {
+    std::string text;
+    for (std::size_t i = 1; i <= n; ++i) text += fmt::format("0.{:02},", i);
+    return text;
+}
+
+TEST(Analysis, SpotsPastTheEnginesLimitsAreInvalidInEverySolverMode) {
+    // More sizes than a bet node holds, or a pot that passes 32 bits once
+    // both players are all in (pot + 2 x stack), never reach a solver.
+    struct Case {
+        const char* what;
+        std::string sizing, pot, stack;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"63 sizings", sizes_text(63), "100", "9750", true},
+        {"64 sizings", sizes_text(64), "100", "9750", false},
+        {"all in, the pot is 2^32 - 1", "1.0", "1431655765", "1431655765", true},
+        {"one chip more behind", "1.0", "1431655765", "1431655766", false},
+        {"one chip more in the pot", "1.0", "1431655766", "1431655765", false},
+        {"3 billion each", "1.0", "3000000000", "3000000000", false},
+        {"the largest pot with nothing behind", "1.0", "4294967295", "0", true},
+    };
+    const std::pair<Mode, const char*> modes[] = {
+        {Mode::River, "AhKsQd2c7h"}, {Mode::TurnUnified, "AhKsQd2c"}, {Mode::TurnRivers, "AhKsQd2c"},
+        {Mode::FlopUnified, "AhKsQd"}, {Mode::Flop, "AhKsQd"}};
+    for (const auto& [mode, board] : modes) {
+        for (const Case& c : cases) {
+            SpotSettings s = default_spot_settings();
+            s.mode = mode;
+            s.board = board;
+            s.sizing = c.sizing;
+            s.pot = c.pot;
+            s.effective_stack = c.stack;
+            EXPECT_EQ(spot_is_valid(s), c.valid) << mode_variant_name(mode) << ": " << c.what;
+        }
+    }
+    // The Assistant takes no sizing and builds no tree.
+    SpotSettings s = default_spot_settings();
+    s.mode = Mode::Assistant;
+    s.sizing = sizes_text(64);
+    s.pot = s.effective_stack = "3000000000";
+    EXPECT_TRUE(spot_is_valid(s));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace kestavo {
@@ -58,6 +59,29 @@ TEST(Sizing, ALongPieceIsQuotedByItsFirstFortyCharacters) {
               "Sizing invalide : '" + std::string(40, 'Z') + "…' (ex : 0.75)");
     EXPECT_EQ(parse_sizings("-0." + std::string(20000, '0')).error(),
               "Sizing doit être > 0 : '-0." + std::string(37, '0') + "…'");
+}
+
+// "0.01,0.02,…": n distinct sizes (n < 100).
+std::string sizes_text(std::size_t n) {
+    std::string text;
+    for (std::size_t i = 1; i <= n; ++i) text += fmt::format("0.{:02},", i);
+    return text;
+}
+
+TEST(Sizing, AsManySizesAsABetNodeHolds) {
+    // A bet node holds a check besides its bets, and the tree walks hold at
+    // most 64 actions at a node: 63 sizes are the most a spot can take.
+    const auto most = parse_sizings(sizes_text(63));
+    ASSERT_TRUE(most.has_value()) << most.error();
+    EXPECT_EQ(most->size(), 63u);
+    // A repeated size is dropped before it is counted.
+    EXPECT_TRUE(parse_sizings(sizes_text(63) + "0.63,0.010000001").has_value());
+
+    const auto over = parse_sizings(sizes_text(64));
+    ASSERT_FALSE(over.has_value());
+    EXPECT_EQ(over.error(), "Trop de sizings : 64 (au plus 63)");
+    // A bad piece is named before the count.
+    EXPECT_EQ(parse_sizings(sizes_text(64) + "abc").error(), "Sizing invalide : 'abc' (ex : 0.75)");
 }
 
 }  // namespace

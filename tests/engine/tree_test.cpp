@@ -2,8 +2,13 @@
 
 #include <numeric>
 #include <set>
+#include <tuple>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include "engine/cfr.h"
+#include "engine/solver.h"
 
 #include "fault_expect.h"
 
@@ -260,6 +265,59 @@ TEST(Trees, BoardSizeFaults) {
               "build_turn_solver_tree attend un turn (4 cartes), reçu 5");
     EXPECT_EQ(fault_message([] { build_flop_solver_tree(board("AhKsQd2c"), FlopTreeConfig{}, true); }),
               "build_flop_solver_tree attend un flop (3 cartes), reçu 4");
+}
+
+TEST(Trees, ChipsPast32BitsFault) {
+    // No player puts in more than the stack: pot + 2 x stack is the largest
+    // pot a line reaches, and it must fit in 32 bits.
+    constexpr std::uint32_t third = 1431655765;  // 3 x third = 2^32 - 1
+    for (const auto& [pot, stack, faults] : {std::tuple{third, third, false}, std::tuple{third, third + 1, true},
+                                             std::tuple{third + 2, third, true}}) {
+        StreetTreeConfig turn = turn_config({});
+        turn.pot = pot;
+        turn.effective_stack = stack;
+        FlopTreeConfig flop;
+        flop.pot = pot;
+        flop.effective_stack = stack;
+        const std::string messages[] = {
+            fault_message([&] { build_river_tree(river({1.0f}, pot, stack)); }),
+            fault_message([&] { build_turn_solver_tree(board("AhKsQd2c"), turn, true); }),
+            fault_message([&] { build_flop_solver_tree(board("AhKsQd"), flop, true); }),
+        };
+        const std::string expected =
+            faults ? fmt::format("pot + 2 x stack au-delà de 32 bits : pot {}, stack {}", pot, stack) : "";
+        for (const std::string& m : messages) EXPECT_EQ(m, expected) << pot << " " << stack;
+    }
+}
+
+TEST(Trees, TheSizeLimitsFillANodeAndNoMore) {
+    const RangeWeights aces = *parse_range("AA"), kings = *parse_range("KK");
+    for (const bool all_in : {false, true}) {
+        // Every size its own chip amount: bets of 1, 2, ... chips, raises to
+        // 2, 3, ... times the bet faced.
+        RiverTreeConfig cfg = river({}, 100, 1'000'000);
+        cfg.all_in = all_in;
+        cfg.max_raises = 1;
+        for (std::size_t i = 1; i <= max_bet_sizes(all_in); ++i) cfg.bet_sizes.push_back(0.01f * static_cast<float>(i));
+        for (std::size_t i = 0; i < max_raise_sizes(all_in); ++i) cfg.raise_sizes.push_back(2.0f + static_cast<float>(i));
+        const Tree t = build_river_tree(cfg);
+        check_invariants(t);
+        EXPECT_EQ(decision(t, t.root).actions.size(), kMaxNodeActions);
+        EXPECT_EQ(decision(t, t.nodes[t.root].children[1]).actions.size(), kMaxNodeActions);  // IP facing a bet
+        // The walks take nodes that full.
+        Solver solver = create_solver(t, board("AhKsQd2c7h"), aces, kings);
+        cfr_iteration(solver);
+
+        const std::string too_many = fmt::format("trop d'actions : {}", kMaxNodeActions + 1);
+        RiverTreeConfig more_bets = cfg;
+        more_bets.bet_sizes.push_back(0.99f);
+        EXPECT_EQ(fault_message([&] { build_river_tree(more_bets); }), too_many) << all_in;
+        RiverTreeConfig more_raises = cfg;
+        more_raises.raise_sizes.push_back(99.0f);
+        EXPECT_EQ(fault_message([&] { build_river_tree(more_raises); }), too_many) << all_in;
+    }
+    EXPECT_EQ(max_bet_sizes(false), 63u);
+    EXPECT_EQ(max_raise_sizes(true), 61u);
 }
 
 FlopTreeConfig flop_config() {
