@@ -112,10 +112,8 @@ void show_player_buttons(std::size_t players, IcmRequests& requests) {
 
 // ---- Charts --------------------------------------------------------------------------
 
-// Each chart in a child window of its own: its own draw list, so that a
-// window holding a dozen charts never outgrows 16-bit vertex indices, even
-// with a renderer that cannot split a draw list. The wheel goes on to the
-// calculator.
+// Each chart in a child window of its own, sized to its cells, placed as one
+// block. The wheel goes on to the calculator.
 void show_chart(const char* id, const std::unordered_map<HandClass, bool>& chart, float cell_height) {
     const float n = static_cast<float>(kGridSize);
     const ImVec2 size(px(26.0f) * n + px(1) * (n - 1), px(cell_height) * n + px(1) * (n - 1));
