@@ -26,6 +26,18 @@ void scroll_down(RealApp& app, ImVec2 over, int notches) {
     app.run_for(300ms);
 }
 
+// The scenario library opened as a user opens it: ⚙, then the button under
+// the spot inputs, scrolled to.
+void open_library_from_settings(RealApp& app) {
+    ASSERT_TRUE(app.click("⚙"));
+    ASSERT_TRUE(app.wait_for_text(kSettingsTitle));
+    const auto settings = app.find_text(kSettingsTitle);
+    ASSERT_TRUE(settings);
+    scroll_down(app, ImVec2(settings->min.x + 40, settings->max.y + 200), 30);
+    ASSERT_TRUE(app.click("📚  Scénarios"));
+    ASSERT_TRUE(app.wait_for_text("Polarized river — équilibre Nash analytique"));
+}
+
 TEST(RealWindowTournament, ConfigAppliesThePreflopSpotAndOpensTheSequence) {
     RealApp app;
     ASSERT_TRUE(app.click("🎲"));
@@ -90,14 +102,8 @@ TEST(RealWindowTournament, ConfigAppliesThePreflopSpotAndOpensTheSequence) {
 TEST(RealWindowScenarioLibrary, TheShortStackPushLoadsAndShowsItsOwnPreflopReport) {
     RealApp app;
     ASSERT_TRUE(app.wait_for_text("River — GTO", 20s));
-    ASSERT_TRUE(app.click("⚙"));
-    ASSERT_TRUE(app.wait_for_text(kSettingsTitle));
-    const auto settings = app.find_text(kSettingsTitle);
-    ASSERT_TRUE(settings);
-    scroll_down(app, ImVec2(settings->min.x + 40, settings->max.y + 200), 30);
-    ASSERT_TRUE(app.click("📚  Scénarios"));
+    ASSERT_NO_FATAL_FAILURE(open_library_from_settings(app));
     constexpr std::string_view kPush = "Push 10bb BTN vs BB call wide";
-    ASSERT_TRUE(app.wait_for_text("Polarized river — équilibre Nash analytique"));
     const auto intro = app.find_text("Polarized river — équilibre Nash analytique");
     for (int i = 0; i < 6 && !app.shows(kPush); ++i) scroll_down(app, ImVec2(intro->min.x, intro->max.y + 100), 3);
     const auto title = app.find_text(kPush);
@@ -124,14 +130,7 @@ TEST(RealWindowScenarioLibrary, TheShortStackPushLoadsAndShowsItsOwnPreflopRepor
 TEST(RealWindowScenarioLibrary, LoadsABuiltinSavesAndDeletesAPersonalScenario) {
     RealApp app;
     app.state().auto_solve = false;
-    ASSERT_TRUE(app.click("⚙"));
-    ASSERT_TRUE(app.wait_for_text(kSettingsTitle));
-    // The library button stands under the spot inputs.
-    const auto settings = app.find_text(kSettingsTitle);
-    ASSERT_TRUE(settings);
-    scroll_down(app, ImVec2(settings->min.x + 40, settings->max.y + 200), 30);
-    ASSERT_TRUE(app.click("📚  Scénarios"));
-    ASSERT_TRUE(app.wait_for_text("Polarized river — équilibre Nash analytique"));
+    ASSERT_NO_FATAL_FAILURE(open_library_from_settings(app));
     EXPECT_TRUE(app.shows("💡 Astuce : sauve tes propres scénarios dans"));
     app.screenshot("scenario_library");
 
