@@ -19,9 +19,8 @@ namespace {
 
 constexpr float kTitlePt = 10.0f;
 const ImVec2 kSlotSize{40, 54};
-// The status line's width in points: it moves to a line of its own only when
-// the cards leave less than the minimum beside them.
-constexpr float kStatusMinRoom = 160;
+// The status line's widest width in points; it takes less when the cards
+// leave less room beside them.
 constexpr float kStatusMaxWidth = 420;
 
 void card_title(std::string_view title, Rgba colour) { text(title, kTitlePt, false, colour); }
@@ -56,17 +55,15 @@ public:
         return true;
     }
 
-    // Places an item that takes the room left on the line: beside the last
-    // item when at least `min_width` is left there, else on a new line.
-    // Returns the room it has, at most `max_width`.
-    float place_in_room(float min_width, float max_width) {
+    // Places an item beside the last one, never on a new line, and returns
+    // the room left there, at most `max_width` (none when the line is full).
+    float place_in_room(float max_width) {
         if (!first_) {
             ImGui::SameLine();
             ImGui::GetCurrentWindow()->DC.CurrLineTextBaseOffset = 0.0f;
-            if (right_ - ImGui::GetCursorScreenPos().x < min_width) ImGui::NewLine();
         }
         first_ = false;
-        return std::min(max_width, right_ - ImGui::GetCursorScreenPos().x);
+        return std::clamp(right_ - ImGui::GetCursorScreenPos().x, 0.0f, max_width);
     }
 
     static void measure(ImGuiID id) {
@@ -244,11 +241,12 @@ void show_spot_bar(bool assistant, bool preflop, AppState& app) {
     // The status line stands here as well as under the settings window's
     // file row: that window is often closed when a save, an export, a seat
     // or a tool reports, and a message nobody sees tells nothing. It keeps
-    // to one line in the room the cards leave, so that the panels below do
-    // not move when a long message comes; the whole text is in its tooltip.
+    // to the room the cards leave on their last line, however little, so
+    // that the panels below never move when a message comes or goes; the
+    // whole text is in its tooltip.
     if (app.status_line.text) {
         const std::string& whole = *app.status_line.text;
-        const float room = row.place_in_room(px(kStatusMinRoom), px(kStatusMaxWidth));
+        const float room = row.place_in_room(px(kStatusMaxWidth));
         const std::string shown =
             elide_to_width(whole, room, [](std::string_view s) { return text_size(s, kSmallPt).x; });
         ImGui::BeginGroup();

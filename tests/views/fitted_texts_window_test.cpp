@@ -2,6 +2,7 @@
 // settings' help sections, the spot bar's blind level and status line, and
 // the preflop sequence window of a 9-max table.
 #include <X11/keysym.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
@@ -56,36 +57,47 @@ TEST(RealWindowFittedTexts, BothSettingsHelpsWrapInsideTheWindow) {
 }
 
 TEST(RealWindowFittedTexts, TheStatusOfAnExportKeepsTheResultsInPlace) {
-    RealApp app;
-    constexpr std::string_view kTitle = "Stratégies OOP / IP — fréquence de BET par classe";
-    ASSERT_TRUE(app.wait_for_text(kTitle, 20s));
-    // The BLINDS field shows the whole default level.
-    EXPECT_TRUE(app.shows("200/400 ante 50"));
-    app.move_to(ImVec2(900, 30));
-    app.run_for(200ms);
-    const auto before = app.find_text(kTitle);
-    ASSERT_TRUE(before);
-
-    // What an export into "rapport.png" leaves on the status line.
+    // What an export into "rapport.png" leaves on the status line, in program
+    // windows whose bar leaves a wide room for it, and narrow ones where the
+    // cards leave little on their last line.
     const std::string whole = "📷 Exporté : rapport_oop.png / rapport_ip.png / rapport.csv";
-    app.state().status_line = StatusLine{whole, kStatusOkColour};
-    // The bar places each item by its width in the frame before: a few
-    // frames settle it.
-    for (int i = 0; i < 3; ++i) app.draw();
+    struct Case {
+        int width;
+        Mode mode;
+    };
+    const Case cases[] = {{1600, Mode::River}, {1280, Mode::Assistant}, {1280, Mode::Flop}, {1100, Mode::River}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} px, {}", c.width, mode_variant_name(c.mode)));
+        RealApp app(RealAppOptions{.width = c.width});
+        ASSERT_TRUE(app.run_until([&] { return !app.state().analysis_busy; }, 20s));
+        app.state().auto_solve = false;
+        app.state().spot.mode = c.mode;
+        app.move_to(ImVec2(static_cast<float>(c.width) * 0.5f, 30));
+        // The bar places each item by its width in the frame before: a few
+        // frames settle it.
+        for (int i = 0; i < 3; ++i) app.draw();
+        // The BLINDS field shows the whole default level.
+        EXPECT_TRUE(app.shows("200/400 ante 50"));
+        const auto before = window_rect("##central_panel");
+        ASSERT_TRUE(before);
 
-    // Nothing under the bar moved; the status stands on the cards' line.
-    const auto after = app.find_text(kTitle);
-    ASSERT_TRUE(after);
-    EXPECT_EQ(after->min.y, before->min.y);
-    const auto status = app.find_text("📷 Exporté");
-    const auto blinds = app.find_text("BLINDS");
-    ASSERT_TRUE(status && blinds);
-    EXPECT_LT(status->min.y, blinds->min.y + 60);
+        app.state().status_line = StatusLine{whole, kStatusOkColour};
+        for (int i = 0; i < 3; ++i) app.draw();
 
-    // Its whole text shows under the pointer.
-    app.move_to(status->center());
-    ASSERT_TRUE(app.wait_for_text(whole, 3s));
-    app.screenshot("status_after_export");
+        // Nothing under the bar moved; the status stands on the cards' line.
+        const auto after = window_rect("##central_panel");
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->min.y, before->min.y);
+        const auto status = app.find_text("📷");
+        ASSERT_TRUE(status);
+        EXPECT_LT(status->max.y, after->min.y);
+
+        // Its whole text shows under the pointer.
+        app.move_to(status->center());
+        EXPECT_TRUE(app.wait_for_text(whole, 3s));
+        if (c.width == 1600) app.screenshot("status_after_export");
+        if (c.mode == Mode::Assistant) app.screenshot("status_after_export_narrow");
+    }
 }
 
 TEST(RealWindowFittedTexts, NineMaxSequenceRowsReadableAndAligned) {
