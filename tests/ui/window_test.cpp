@@ -218,29 +218,24 @@ TEST(RealWindowLoop, WithoutADisplayItSaysSoInFrenchAndFails) {
 
 // A window whose drawing passes 65,536 vertices needs OpenGL 3.2: a display
 // that offers less is told at start-up, in French, and not met later by an
-// abort that loses the user's work. Mesa is made to offer 3.1 at most.
+// abort that loses the user's work. Mesa is made to offer 3.1 at most; it
+// reads that setting once per process, so the capped start runs in a fresh
+// one.
 TEST(RealWindowLoop, WithoutOpenGl32ItSaysSoInFrenchAndFails) {
-    const char* name = "MESA_GL_VERSION_OVERRIDE";
-    const char* before = std::getenv(name);
-    const std::string saved = before ? before : "";
-    ::setenv(name, "3.1", 1);
-    ::testing::internal::CaptureStderr();
-    bool created = false;
-    const int rc = run_event_loop(test_window(640, 400), [&](CreationContext&) {
-        created = true;
-        glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
-        return FrameBody{};
-    });
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    if (before) {
-        ::setenv(name, saved.c_str(), 1);
-    } else {
-        ::unsetenv(name);
-    }
-    EXPECT_EQ(rc, 1);
-    EXPECT_FALSE(created);
-    EXPECT_THAT(err, ::testing::HasSubstr("Kestavo ne peut pas ouvrir sa fenêtre : OpenGL 3.2 n'est pas disponible "
-                                          "sur cet affichage"));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::setenv("MESA_GL_VERSION_OVERRIDE", "3.1", 1);
+            bool created = false;
+            const int rc = run_event_loop(test_window(640, 400), [&](CreationContext&) {
+                created = true;
+                glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
+                return FrameBody{};
+            });
+            std::exit(rc == 1 && !created ? 1 : 2);
+        },
+        ::testing::ExitedWithCode(1),
+        "Kestavo ne peut pas ouvrir sa fen.*tre : OpenGL 3\\.2 n'est pas disponible sur cet affichage");
 
     // The same display offers 3.2 again: the window opens, with a renderer
     // that draws large windows in parts.
