@@ -22,14 +22,6 @@ std::optional<std::string> env_folder(const char* name) {
     return std::string(text);
 }
 
-// The part after the last '.', when there is one that is not the name's
-// first character.
-std::optional<std::string_view> extension_of(std::string_view file_name) {
-    const std::size_t dot = file_name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
-    return file_name.substr(dot + 1);
-}
-
 }  // namespace
 
 std::filesystem::path home_dir() {
@@ -71,13 +63,13 @@ std::vector<ScenarioFile> list_scenario_files() {
         const std::filesystem::directory_entry& entry = *it;
         const std::string file_name = entry.path().filename().native();
         if (file_name.empty()) continue;
-        const auto ext = extension_of(file_name);
-        if (!ext || *ext != "spot") continue;
+        const std::string_view ext = file_name_extension(file_name);
+        if (ext != ".spot") continue;
         std::error_code status_ec;
         if (!entry.is_regular_file(status_ec) || status_ec) continue;
         auto text = read_text_file(entry.path());
         if (!text) continue;
-        const std::string_view stem = std::string_view(file_name).substr(0, file_name.size() - ext->size() - 1);
+        const std::string_view stem = std::string_view(file_name).substr(0, file_name.size() - ext.size());
         files.push_back(ScenarioFile{is_valid_utf8(stem) ? std::string(stem) : std::string("?"), entry.path(),
                                      std::move(*text)});
     }

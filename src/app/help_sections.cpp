@@ -173,15 +173,6 @@ void set_status(AppState& app, std::string text, Rgba colour) {
     app.status_line.colour = colour;
 }
 
-// The extension of a file name: the text after its last '.', when that '.'
-// is not the first character and the name is not "..".
-std::string_view extension_of(std::string_view name) {
-    if (name == "..") return {};
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return {};
-    return name.substr(dot + 1);
-}
-
 }  // namespace
 
 const std::array<HelpSection, kHelpSectionCount>& help_sections() { return kSections; }
@@ -220,7 +211,7 @@ std::expected<std::size_t, std::string> clear_cache_folder(const std::filesystem
     for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
         if (ec) return std::unexpected(os_error_text(ec.value()));
         const std::filesystem::path& path = it->path();
-        if (extension_of(path.filename().native()) != "tvlcache") continue;
+        if (file_name_extension(path.filename().native()) != ".tvlcache") continue;
         // The cache writes only regular files: a folder, a link or anything
         // else bearing the extension was put there by someone else, is not
         // ours to delete, and must not stop the clearing of the real files.

@@ -71,13 +71,6 @@ bool is_printed_number(std::string_view digits, T max) {
     return ec == std::errc{} && end == digits.data() + digits.size() && v <= static_cast<unsigned long long>(max);
 }
 
-// The target's extension with its dot ("" when there is none; a name whose
-// only dot is its first character has none).
-std::string_view extension_with_dot(std::string_view name) {
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string_view::npos || dot == 0 ? std::string_view() : name.substr(dot);
-}
-
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool ascii_iequal(std::string_view a, std::string_view b) {
@@ -89,6 +82,11 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+std::string_view file_name_extension(std::string_view file_name) {
+    const std::size_t dot = file_name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? std::string_view() : file_name.substr(dot);
+}
+
 std::string replacing_temporary_name(std::string_view target_name, long pid, unsigned serial) {
     const std::string tail = fmt::format(".{}-{}{}", pid, serial, kTemporaryEnding);
     const std::size_t room = kMaxFileNameBytes - std::min(kMaxFileNameBytes, 1 + tail.size());
@@ -96,7 +94,7 @@ std::string replacing_temporary_name(std::string_view target_name, long pid, uns
     // Too long with our additions: keep the extension, which tells the sweep
     // what kind of file this replaces, and cut the end of the rest, never
     // inside a character.
-    std::string_view ext = extension_with_dot(target_name);
+    std::string_view ext = file_name_extension(target_name);
     if (ext.size() > kMaxKeptExtensionBytes) ext = {};
     const std::string_view rest = target_name.substr(0, target_name.size() - ext.size());
     std::size_t cut = room - ext.size();
@@ -140,7 +138,7 @@ std::size_t remove_stale_temporaries(const std::filesystem::path& folder, std::c
     while (const dirent* entry = ::readdir(dir)) {
         const auto target = replacing_temporary_target(entry->d_name);
         if (!target) continue;
-        const std::string_view ext = extension_with_dot(*target);
+        const std::string_view ext = file_name_extension(*target);
         if (ext.empty() || std::none_of(target_extensions.begin(), target_extensions.end(),
                                         [&](std::string_view e) { return ascii_iequal(ext.substr(1), e); }))
             continue;

@@ -53,6 +53,10 @@ std::expected<void, std::string> write_file_replacing(const std::filesystem::pat
 // The longest file name, in bytes, that the file systems we write to accept.
 inline constexpr std::size_t kMaxFileNameBytes = 255;
 
+// A file name's extension with its dot: ".spot" for "a.b.spot"; "" when the
+// name has no dot, or only a leading one (".profile").
+std::string_view file_name_extension(std::string_view file_name);
+
 // The temporary's name for the target's file name:
 // ".{target}.{pid}-{serial}.kestavo-tmp", pid and serial in decimal. The
 // ending is ours alone, so that no other program's file is ever taken for one
