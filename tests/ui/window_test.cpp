@@ -69,9 +69,11 @@ int differing(const Mask& a, const Mask& b) {
     return n;
 }
 
+// With the views' pictures, wherever the tests are run from.
 std::filesystem::path screenshot_path(const std::string& name) {
-    std::filesystem::create_directories("screenshots");
-    return std::filesystem::path("screenshots") / name;
+    const std::filesystem::path dir = std::filesystem::path(KESTAVO_SOURCE_DIR) / "build" / "screenshots";
+    std::filesystem::create_directories(dir);
+    return dir / name;
 }
 
 TEST(RealWindow, EveryInterfaceSymbolAndEmojiDrawsItsOwnGlyph) {
