@@ -180,34 +180,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     switch (spot->mode) {
         case Mode::River: {
-            RiverTreeConfig config;
-            config.bet_sizes = *sizings;
-            config.pot = *pot;
-            config.effective_stack = *stack;
-            solve_tree(build_river_tree(config), *board, oop, ip, chips, profile);
+            solve_tree(build_river_tree(river_tree_config(*sizings, *pot, *stack)), *board, oop, ip, chips, profile);
             break;
         }
         case Mode::TurnUnified: {
-            StreetTreeConfig config;
-            if (const auto bet = unified_bet_chips(first, *pot, *stack)) config.turn_bets = {*bet};
-            config.bet_sizes = {first};
-            config.pot = *pot;
-            config.effective_stack = *stack;
+            const StreetTreeConfig config = turn_unified_tree_config(first, *pot, *stack);
             solve_tree(build_turn_solver_tree(*board, config, grouping), *board, oop, ip, chips, profile);
             break;
         }
         case Mode::FlopUnified: {
-            // The flop's betting as the mode's flop tree has it, then its
-            // subtree under one turn card after the flop bet is called.
+            // The mode's flop tree under one turn card, after the flop bet
+            // is called.
+            const FlopTreeConfig flop = flop_unified_tree_config(first, *pot, *stack);
+            const std::uint32_t flop_bet = flop.flop_bets.empty() ? 0 : flop.flop_bets.front();
             StreetTreeConfig config;
-            std::uint32_t flop_bet = 0;
-            if (const auto bet = unified_bet_chips(first, *pot, *stack)) {
-                flop_bet = *bet;
-                config.turn_bets = {*bet};
-            }
-            config.bet_sizes = {first};
-            config.pot = *pot + 2 * flop_bet;
-            config.effective_stack = *stack - flop_bet;
+            config.turn_bets = flop.turn_bets;
+            config.bet_sizes = flop.bet_sizes;
+            config.raise_sizes = flop.raise_sizes;
+            config.max_raises = flop.max_raises;
+            config.all_in = flop.all_in;
+            config.pot = flop.pot + 2 * flop_bet;
+            config.effective_stack = flop.effective_stack - flop_bet;
             const Board turn = with_turn_card(*board, size);
             solve_tree(build_turn_solver_tree(turn, config, grouping), turn, oop, ip, config.pot, profile);
             break;

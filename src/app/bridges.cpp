@@ -246,16 +246,43 @@ std::size_t physical_memory_bytes() {
     return static_cast<std::size_t>(pages) * static_cast<std::size_t>(page_size);
 }
 
+RiverTreeConfig river_tree_config(const std::vector<float>& sizings, std::uint32_t pot,
+                                  std::uint32_t effective_stack) {
+    RiverTreeConfig config;
+    config.bet_sizes = sizings;
+    config.pot = pot;
+    config.effective_stack = effective_stack;
+    return config;
+}
+
+StreetTreeConfig turn_unified_tree_config(float first_sizing, std::uint32_t pot, std::uint32_t effective_stack) {
+    StreetTreeConfig config;
+    if (const auto bet = unified_bet_chips(first_sizing, pot, effective_stack)) config.turn_bets = {*bet};
+    config.bet_sizes = {first_sizing};
+    config.pot = pot;
+    config.effective_stack = effective_stack;
+    return config;
+}
+
+FlopTreeConfig flop_unified_tree_config(float first_sizing, std::uint32_t pot, std::uint32_t effective_stack) {
+    FlopTreeConfig config;
+    if (const auto bet = unified_bet_chips(first_sizing, pot, effective_stack)) {
+        // The turn bet is the same chip amount: a share of the starting pot.
+        config.flop_bets = {*bet};
+        config.turn_bets = {*bet};
+    }
+    config.bet_sizes = {first_sizing};
+    config.pot = pot;
+    config.effective_stack = effective_stack;
+    return config;
+}
+
 AnalysisOutcome analyse_river(const Board& board, const RangeWeights& oop, const RangeWeights& ip, std::uint32_t pot,
                               const std::vector<float>& sizings, std::uint32_t effective_stack,
                               const std::optional<ExploitProfile>& profile, const StopRequested& stop) {
     if (!ranges_can_meet(board, oop, ip)) return std::unexpected(std::string(kNoPossiblePairText));
     if (stop_requested(stop)) return stopped();
-    RiverTreeConfig config;
-    config.bet_sizes = sizings;
-    config.pot = pot;
-    config.effective_stack = effective_stack;
-    Solver solver = create_solver(build_river_tree(config), board, oop, ip);
+    Solver solver = create_solver(build_river_tree(river_tree_config(sizings, pot, effective_stack)), board, oop, ip);
     const auto first = river_solve_loop(solver, stop);
     if (!first) return stopped();
     AnalysisMatrices out;
@@ -273,12 +300,8 @@ AnalysisOutcome analyse_turn_unified(const Board& board, const RangeWeights& oop
                                      const std::optional<ExploitProfile>& profile, const StopRequested& stop) {
     if (!ranges_can_meet(board, oop, ip)) return std::unexpected(std::string(kNoPossiblePairText));
     if (stop_requested(stop)) return stopped();
-    StreetTreeConfig config;
-    if (const auto bet = unified_bet_chips(first_sizing, pot, effective_stack)) config.turn_bets = {*bet};
-    config.bet_sizes = {first_sizing};
-    config.pot = pot;
-    config.effective_stack = effective_stack;
-    Tree tree = build_turn_solver_tree(board, config, both_symmetric(oop, ip));
+    Tree tree = build_turn_solver_tree(board, turn_unified_tree_config(first_sizing, pot, effective_stack),
+                                       both_symmetric(oop, ip));
     return solve_unified(create_solver(std::move(tree), board, oop, ip), oop, ip, first_sizing,
                          kTurnUnifiedIterations, profile, stop);
 }
@@ -289,16 +312,8 @@ AnalysisOutcome analyse_flop_unified(const Board& board, const RangeWeights& oop
     if (!ranges_can_meet(board, oop, ip)) return std::unexpected(std::string(kNoPossiblePairText));
     // Building a flop tree and its solver takes a while: not for nothing.
     if (stop_requested(stop)) return stopped();
-    FlopTreeConfig config;
-    if (const auto bet = unified_bet_chips(first_sizing, pot, effective_stack)) {
-        // The turn bet is the same chip amount: a share of the starting pot.
-        config.flop_bets = {*bet};
-        config.turn_bets = {*bet};
-    }
-    config.bet_sizes = {first_sizing};
-    config.pot = pot;
-    config.effective_stack = effective_stack;
-    Tree tree = build_flop_solver_tree(board, config, both_symmetric(oop, ip));
+    Tree tree = build_flop_solver_tree(board, flop_unified_tree_config(first_sizing, pot, effective_stack),
+                                       both_symmetric(oop, ip));
 
     // A flop tree over wide ranges can outgrow the machine: refuse it with a
     // way out instead of dying while allocating.

@@ -69,6 +69,14 @@ std::optional<std::string> memory_refusal(std::size_t estimate_bytes, std::size_
 // The machine's physical memory in bytes, 0 when unknown.
 std::size_t physical_memory_bytes();
 
+// The trees of the solver modes, from the spot's numbers: River with every
+// size, Turn unifié and Flop unifié with the first size only (as chips on the
+// earlier streets, see unified_bet_chips).
+RiverTreeConfig river_tree_config(const std::vector<float>& sizings, std::uint32_t pot,
+                                  std::uint32_t effective_stack);
+StreetTreeConfig turn_unified_tree_config(float first_sizing, std::uint32_t pot, std::uint32_t effective_stack);
+FlopTreeConfig flop_unified_tree_config(float first_sizing, std::uint32_t pot, std::uint32_t effective_stack);
+
 AnalysisOutcome analyse_river(const Board& board, const RangeWeights& oop, const RangeWeights& ip, std::uint32_t pot,
                               const std::vector<float>& sizings, std::uint32_t effective_stack,
                               const std::optional<ExploitProfile>& profile, const StopRequested& stop = {});
