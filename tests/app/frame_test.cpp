@@ -373,10 +373,14 @@ TEST_F(FrameTest, RepaintsOnlyWhileSomethingIsPending) {
     app.auto_solve = false;
     run_frame(app, host);
     EXPECT_TRUE(fake.repaints.empty());
-    start_analysis_job(app);
+    // An analysis under way whose answer the test holds back: a real river
+    // job can end within a millisecond, before the frame ever sees it busy.
+    auto [tx, rx] = make_channel<AnalysisMessage>();
+    app.analysis_receiver.emplace(std::move(rx));
+    app.analysis_busy = true;
     run_frame(app, host);
     EXPECT_FALSE(fake.repaints.empty());
-    ASSERT_TRUE(wait_for_job_threads(30s));
+    ASSERT_TRUE(tx.send(AnalysisMessage(std::unexpected(std::string("fini")))));
     run_frame(app, host);  // the message arrives
     fake.repaints.clear();
     run_frame(app, host);
