@@ -194,11 +194,13 @@ void RealApp::scroll_at(ImVec2 pos, int notches) {
 
 bool RealApp::click(std::string_view label) {
     if (!wait_for_text(label, 5s)) return false;
-    // A window that fits its contents, or text above the label that just
-    // changed, can still move it for a frame or two; on a loaded machine few
-    // frames pass between two steps of a test. Click where it stays put.
+    // A window that fits its contents, text above the label that just
+    // changed, or a wheel turn whose events reach the program late on a
+    // loaded machine, can still move it: click where it stays put over two
+    // frames, each drawn after the input that arrived meanwhile.
     std::optional<Rect> at = find_text(label);
     for (int i = 0; i < 20; ++i) {
+        run_for(20ms);
         draw();
         const std::optional<Rect> now = find_text(label);
         if (!now) return false;

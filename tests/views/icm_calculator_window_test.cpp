@@ -124,7 +124,7 @@ TEST(RealWindowIcmCalculator, VerdictChartAndBothNashEquilibria) {
     ASSERT_TRUE(app.click("Solver Nash"));
     // The first solve of the run builds its equity table: time to see the
     // progress line under the button.
-    EXPECT_TRUE(app.state().nash_headsup_busy);
+    EXPECT_TRUE(app.state().nash_headsup_busy) << app.state().status_line.text.value_or("(no status)");
     EXPECT_TRUE(hands.bring_into_view(app, "⏳ Calcul de l'équilibre… (quelques secondes)"));
     ASSERT_TRUE(app.run_until([&] { return !app.state().nash_headsup_busy; }, std::chrono::seconds(60)));
     ASSERT_TRUE(app.state().nash_headsup_result);
