@@ -72,36 +72,66 @@ TEST(BuiltinScenarios, LoadingTheShortStackPushStartsItsPreflopAnalysis) {
     EXPECT_TRUE(wait_for_job_threads(30s));
 }
 
+// What each built-in's report must be, written out by hand from its spot
+// text: the mode and pot it names, and the title the mode's kind and its one
+// leak give (value × 100, no decimals), or, for the preflop Assistant rows,
+// the hand.
+struct BuiltinReport {
+    Mode mode;
+    std::uint32_t pot;
+    std::string_view title;  // solver modes
+    std::string_view hand;   // Assistant
+};
+constexpr BuiltinReport kBuiltinReports[12] = {
+    {Mode::River, 100, "River — GTO", ""},
+    {Mode::River, 550, "River — GTO", ""},
+    {Mode::River, 800, "River — GTO", ""},
+    {Mode::River, 550, "River — GTO + EXPLOITS (IP overfold +30%)", ""},
+    {Mode::TurnRivers, 550, "Turn rivers canonical — GTO + EXPLOITS (OOP donkbet +25%)", ""},
+    {Mode::River, 600, "River — GTO + EXPLOITS (IP overcall +15%)", ""},
+    {Mode::Assistant, 250, "", "AhTh"},
+    {Mode::Assistant, 250, "", "9h9c"},
+    {Mode::Assistant, 800, "", "AhTc"},
+    {Mode::Flop, 550, "Flop canonical — GTO", ""},
+    {Mode::TurnUnified, 550, "Turn unifié canonical — GTO", ""},
+    {Mode::TurnRivers, 550, "Turn rivers canonical — GTO", ""},
+};
+
 // Each built-in, loaded over the previous one's result, starts a job on
 // exactly its spot and ends on a report of its own: its mode, its pot, its
 // title (kind and leaks) or its hand.
 TEST(BuiltinScenarios, EveryRowLoadedEndsOnItsOwnReport) {
     AppState app;
     const auto rows = builtin_scenarios();
+    ASSERT_EQ(rows.size(), std::size(kBuiltinReports));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const BuiltinScenario& row = rows[i];
+        const BuiltinReport& want = kBuiltinReports[i];
         SCOPED_TRACE(row.title);
-        const SpotSettings want = *parse_spot_file(row.spot_text);
+        const SpotSettings loaded = *parse_spot_file(row.spot_text);
         app.scenario_library_open = true;
         LibraryReport report;
         report.load_builtin = row;
         apply_library_report(app, report, true);
         ASSERT_TRUE(app.analysis_busy);
-        EXPECT_EQ(app.last_request, want);
-        EXPECT_EQ(app.last_launched_signature, spot_signature(want));
+        EXPECT_EQ(app.last_request, loaded);
+        EXPECT_EQ(app.last_launched_signature, spot_signature(loaded));
         wait_for_result(app);
         ASSERT_TRUE(app.current_result);
         ASSERT_TRUE(app.current_result->has_value()) << app.current_result->error();
         const AnalysisReport& r = **app.current_result;
         EXPECT_EQ(r.mode, want.mode);
-        EXPECT_EQ(std::to_string(r.pot), want.pot);
+        EXPECT_EQ(r.pot, want.pot);
         if (want.mode == Mode::Assistant) {
             ASSERT_TRUE(r.assistant);
-            EXPECT_EQ(r.assistant->hand, *parse_hand(want.my_hand));
+            EXPECT_EQ(r.assistant->hand, *parse_hand(want.hand));
+            // No board: every one of the 1500 deals leaves the wide calling
+            // range something to hold.
+            EXPECT_EQ(r.assistant->street_text, "Préflop — 1500 runouts Monte Carlo");
+            EXPECT_TRUE(r.title.starts_with("Assistant — équité ")) << r.title;
+            EXPECT_TRUE(r.title.ends_with("% vs range adverse")) << r.title;
         } else {
-            const std::string labels = active_exploit_labels(want);
-            const std::string kind(analysis_kind_label(want.mode));
-            EXPECT_EQ(r.title, labels.empty() ? kind + " — GTO" : kind + " — GTO + EXPLOITS (" + labels + ")");
+            EXPECT_EQ(r.title, want.title);
         }
     }
     app.analysis_receiver.reset();
