@@ -32,20 +32,25 @@ std::string rows(const std::map<std::string, std::string>& filled) {
 constexpr std::string_view kColumns =
     "\nclass,oop_bet_freq,ip_bet_freq_after_check,ip_call_freq_face_bet,oop_ev_class,ip_ev_class\n";
 
+// The table of testing::river_matrices(), after the comment lines.
+std::string river_table() {
+    return std::string(kColumns) + rows({{"AA", ",0.2500,,,,"},
+                                         {"KK", ",1.0000,,,,"},
+                                         {"AKs", ",0.0000,,,,"},
+                                         // JJ's NaN after a check leaves its cell empty.
+                                         {"QQ", ",,0.5000,0.7500,,"},
+                                         {"JJ", ",,,0.0000,,"},
+                                         {"TT", ",,0.0625,0.1250,,"}});
+}
+
+constexpr std::string_view kRiverHead = "# torvanel — export CSV\n"
+                                        "# Pot: 100 chips\n"
+                                        "# EV OOP baseline: +41.27\n"
+                                        "# EV IP baseline:  -3.10\n";
+
 TEST(ResultsCsv, RiverReportByteForByte) {
-    const std::string want = std::string("# torvanel — export CSV\n"
-                                         "# Pot: 100 chips\n"
-                                         "# EV OOP baseline: +41.27\n"
-                                         "# EV IP baseline:  -3.10\n") +
-                             std::string(kColumns) +
-                             rows({{"AA", ",0.2500,,,,"},
-                                   {"KK", ",1.0000,,,,"},
-                                   {"AKs", ",0.0000,,,,"},
-                                   // JJ's NaN after a check leaves its cell empty.
-                                   {"QQ", ",,0.5000,0.7500,,"},
-                                   {"JJ", ",,,0.0000,,"},
-                                   {"TT", ",,0.0625,0.1250,,"}});
-    EXPECT_EQ(results_csv_text(testing::solver_report(testing::river_matrices())), want);
+    EXPECT_EQ(results_csv_text(testing::solver_report(testing::river_matrices())),
+              std::string(kRiverHead) + river_table());
 }
 
 TEST(ResultsCsv, ExploitAddsTwoHeaderLinesAndNoRows) {
@@ -54,15 +59,11 @@ TEST(ResultsCsv, ExploitAddsTwoHeaderLinesAndNoRows) {
     x.ev_ip = -7.5;
     x.oop_bet = ClassMap{};
     const std::string text = results_csv_text(testing::solver_report(testing::river_matrices(), x));
-    const std::string head = "# torvanel — export CSV\n"
-                             "# Pot: 100 chips\n"
-                             "# EV OOP baseline: +41.27\n"
-                             "# EV IP baseline:  -3.10\n"
+    const std::string head = std::string(kRiverHead) +
                              "# EV OOP exploit:  +45.00\n"
                              "# EV IP exploit:   -7.50\n";
     // The table is the baseline's, right after the sixth comment line.
-    const std::string base = results_csv_text(testing::solver_report(testing::river_matrices()));
-    EXPECT_EQ(text, head + base.substr(base.find("\nclass,")));
+    EXPECT_EQ(text, head + river_table());
 }
 
 TEST(ResultsCsv, TurnRapideReportFillsOnlyTheEvColumns) {
@@ -94,7 +95,7 @@ TEST(ResultsCsv, WrittenWholeOrNotAtAll) {
     const AnalysisReport r = testing::solver_report(testing::river_matrices());
     const auto path = dir.path() / "t.csv";
     ASSERT_TRUE(write_results_csv(path, r));
-    EXPECT_EQ(read_text_file(path).value(), results_csv_text(r));
+    EXPECT_EQ(read_text_file(path).value(), std::string(kRiverHead) + river_table());
     const auto failed = write_results_csv(dir.path() / "absent" / "t.csv", r);
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), "No such file or directory");

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "../support/scratch.h"
 #include "app/matrix_cells.h"
-#include "app/results_csv.h"
 #include "app/text_file.h"
 #include "harness.h"
 #include "results_fixture.h"
@@ -256,6 +256,27 @@ struct ExportFixture : ResultsFixture {
         show(solver_report(river_matrices()));
     }
     void TearDown() override { export_file_dialogs() = native_file_dialogs(); }
+    // The table of river_matrices() as exported: its comment lines, its
+    // columns, the rows of the classes it fills and its last rows, among the
+    // 169 of the grid (ResultsCsv.RiverReportByteForByte has the whole text).
+    static void expect_river_table(const std::filesystem::path& csv_path) {
+        const std::string csv = read_text_file(csv_path).value();
+        EXPECT_TRUE(csv.starts_with("# torvanel — export CSV\n"
+                                    "# Pot: 100 chips\n"
+                                    "# EV OOP baseline: +41.27\n"
+                                    "# EV IP baseline:  -3.10\n"
+                                    "\n"
+                                    "class,oop_bet_freq,ip_bet_freq_after_check,ip_call_freq_face_bet,oop_ev_class,ip_ev_class\n"
+                                    "AA,0.2500,,,,\n"
+                                    "AKs,0.0000,,,,\n"
+                                    "AQs,,,,,\n"))
+            << csv.substr(0, 400);
+        for (const char* row : {"\nAKo,,,,,\nKK,1.0000,,,,\n", "\nQQ,,0.5000,0.7500,,\n", "\nJJ,,,0.0000,,\n",
+                                "\nTT,,0.0625,0.1250,,\n"})
+            EXPECT_NE(csv.find(row), std::string::npos) << row;
+        EXPECT_TRUE(csv.ends_with("\n32o,,,,,\n22,,,,,\n"));
+        EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4 + 2 + 169);
+    }
     std::set<std::string> files() const {
         std::set<std::string> out;
         for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
@@ -278,8 +299,7 @@ TEST_F(ExportFixture, WritesBothImagesAndTheTableBesideTheChosenName) {
     EXPECT_EQ(app.status_line.text, "📷 Exporté : mon_spot_oop.png / mon_spot_ip.png / mon_spot.csv");
     EXPECT_EQ(app.status_line.colour, kStatusOkColour);
     EXPECT_EQ(files(), (std::set<std::string>{"mon_spot_oop.png", "mon_spot_ip.png", "mon_spot.csv"}));
-    EXPECT_EQ(read_text_file(dir.path() / "mon_spot.csv").value(),
-              results_csv_text(**app.current_result));
+    expect_river_table(dir.path() / "mon_spot.csv");
 }
 
 TEST_F(ExportFixture, BaseNameLosesOnlyItsLastExtension) {
@@ -359,7 +379,7 @@ TEST_F(ExportFixture, FilesAlreadyThereAreAskedAboutOnceBeforeAnyIsReplaced) {
     export_current_result(app);
     EXPECT_EQ(replace_asked.size(), 1u);
     EXPECT_EQ(app.status_line.text, "📷 Exporté : mon_spot_oop.png / mon_spot_ip.png / mon_spot.csv");
-    EXPECT_EQ(read_text_file(csv).value(), results_csv_text(**app.current_result));
+    expect_river_table(csv);
     for (const fs::path& p : {oop, ip}) {
         std::ifstream in(p, std::ios::binary);
         std::string magic(4, '\0');
