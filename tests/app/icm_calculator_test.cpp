@@ -693,9 +693,12 @@ TEST(NashJobs, AnAbandonedJobStops) {
 TEST(NashJobs, RealJobsStopWhenTheProgramEnds) {
     // Both equilibria started for real on a full table (the ten-player play
     // runs for most of a minute when nothing stops it), each body watched:
-    // every check it makes, and what the multi-way play returns. Then the
-    // state goes away as it does when the window closes: no check after that
-    // lets a job go on, and the play ends unfinished.
+    // every check it makes, and what each play returns. Then the state goes
+    // away as it does when the window closes: no check after that lets a job
+    // go on, and each play ends unfinished. The heads-up job starts its work
+    // only then, on stacks whose play never meets its target (20,000
+    // iterations when nothing stops it): its first check must end it, in the
+    // build of its equity table or at the play's first check.
     struct Watch {
         std::atomic<bool> ended{false};
         std::atomic<std::uint64_t> multiway_checks{0};
@@ -703,6 +706,11 @@ TEST(NashJobs, RealJobsStopWhenTheProgramEnds) {
         std::atomic<bool> multiway_returned{false};
         std::atomic<bool> multiway_converged{false};
         std::atomic<std::uint64_t> multiway_iterations{0};
+        std::atomic<std::uint64_t> headsup_checks{0};
+        std::atomic<bool> headsup_returned{false};
+        std::atomic<bool> headsup_converged{false};
+        std::atomic<std::uint64_t> headsup_iterations{0};
+        std::atomic<std::size_t> headsup_classes{0};
     };
     // Shared with the jobs: it outlives a job that never stops.
     const auto watch = std::make_shared<Watch>();
@@ -717,8 +725,17 @@ TEST(NashJobs, RealJobsStopWhenTheProgramEnds) {
     };
     auto app = std::make_unique<AppState>(opened());
     app->icm_calc.player_stacks.assign(kIcmCalculatorMaxPlayers, "3000");
-    start_nash_headsup(*app, [watched](const NashHeadsUpJob& job, const NashStop& stop) {
-        return run_nash_headsup_job(job, watched(stop, nullptr));
+    start_nash_headsup(*app, [watch, watched](const NashHeadsUpJob& job, const NashStop& stop) {
+        // The bound only turns a hang into a failure.
+        for (int i = 0; i < 120'000 && !watch->ended; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        NashHeadsUpJob endless = job;
+        endless.sb_stack = endless.bb_stack = std::numeric_limits<double>::infinity();
+        NashHeadsUpResult r = run_nash_headsup_job(endless, watched(stop, &watch->headsup_checks));
+        watch->headsup_iterations = r.iterations;
+        watch->headsup_converged = r.converged;
+        watch->headsup_classes = r.sb_jam.size();
+        watch->headsup_returned = true;
+        return r;
     });
     start_nash_multiway(*app, [watch, watched](const NashMultiwayJob& job, const NashStop& stop) {
         NashMultiwayResult r = run_nash_multiway_job(job, watched(stop, &watch->multiway_checks));
@@ -743,6 +760,12 @@ TEST(NashJobs, RealJobsStopWhenTheProgramEnds) {
     // A finished play runs at least five iterations.
     EXPECT_FALSE(watch->multiway_converged);
     EXPECT_LT(watch->multiway_iterations.load(), 5u);
+    ASSERT_TRUE(watch->headsup_returned);
+    EXPECT_GE(watch->headsup_checks.load(), 1u);
+    EXPECT_FALSE(watch->headsup_converged);
+    // Stopped in the table's build: no play at all; with the table already
+    // built by an earlier test of this process: at the play's first check.
+    EXPECT_EQ(watch->headsup_iterations.load(), watch->headsup_classes == 0 ? 0u : 256u);
 }
 
 // ---- The frame --------------------------------------------------------------------

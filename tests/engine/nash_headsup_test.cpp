@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -194,6 +196,63 @@ TEST(NashHeadsUp, EdgeCases) {
     EXPECT_EQ(stopped.sb_jam.size(), kN);
     // A table whose build was stopped is no table.
     EXPECT_FALSE(build_headsup_equity_table(3, 40, [] { return true; }));
+}
+
+// A build asks before each row and, once told to stop, computes no row and
+// asks no more: on one thread exactly one question; on four, at most the
+// rows already under way when the answer came.
+TEST(NashHeadsUp, AStoppedTableBuildAsksNoMoreAndGivesNoTable) {
+    for (const std::size_t threads : {std::size_t{1}, std::size_t{4}}) {
+        SCOPED_TRACE(threads);
+        std::atomic<std::size_t> asked{0};
+        const bool built = with_thread_limit(threads, [&] {
+            return build_headsup_equity_table(5, 40, [&] {
+                ++asked;
+                return true;
+            }).has_value();
+        });
+        EXPECT_FALSE(built);
+        EXPECT_GE(asked.load(), 1u);
+        EXPECT_LE(asked.load(), threads);
+    }
+    // Told late, after rows were filled: still no table, never a partial one.
+    std::size_t asked = 0;
+    const bool built = with_thread_limit(1, [&] {
+        return build_headsup_equity_table(5, 40, [&] { return ++asked == 3; }).has_value();
+    });
+    EXPECT_FALSE(built);
+    EXPECT_EQ(asked, 3u);
+}
+
+// Run in a fresh process: the shared table stopped in its build. Prints what
+// it saw and says whether it was right.
+bool shared_table_stopped_in_its_build() {
+    const std::vector<double> payouts = {50, 30};
+    std::atomic<int> asked{0};
+    const NashHeadsUpResult r = solve_nash_headsup(10, 10, 0.5, 1, payouts, [&] {
+        ++asked;
+        return true;
+    });
+    std::atomic<int> asked_again{0};
+    const HeadsUpEquityTable* again = headsup_equity_table([&] {
+        ++asked_again;
+        return true;
+    });
+    std::fprintf(stderr, "classes %zu/%zu, iterations %llu, converged %d, asked %d, table %s, asked again %d\n",
+                 r.sb_jam.size(), r.bb_call.size(), static_cast<unsigned long long>(r.iterations), r.converged ? 1 : 0,
+                 asked.load(), again ? "kept" : "none", asked_again.load());
+    return r.sb_jam.empty() && r.bb_call.empty() && r.iterations == 0 && !r.converged && asked.load() >= 1 &&
+           again == nullptr && asked_again.load() >= 1;
+}
+
+// The shared table is built by its first caller: the check runs in a fresh
+// process, where no test has built it yet. A build stopped at once gives an
+// empty result (no class, no iteration), and nothing of it is kept: the
+// next caller starts the build again (and is stopped again).
+TEST(NashHeadsUp, TheSharedTableStoppedInItsBuildGivesAnEmptyResultAndIsTriedAgain) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(shared_table_stopped_in_its_build() ? 0 : 1), ::testing::ExitedWithCode(0),
+                "classes 0/0, iterations 0, converged 0, asked [1-9][0-9]*, table none, asked again [1-9]");
 }
 
 }  // namespace
