@@ -141,5 +141,52 @@ TEST(Folders, TheStartUpSweepClearsOldTemporariesOfTheCacheAndScenariosFoldersOn
     EXPECT_TRUE(std::filesystem::exists(recent));
 }
 
+// Each old file is taken on its own name: it goes only when it has the shape
+// of our temporaries and the file it stood in for is of a kind we write. The
+// shape alone, or one of our extensions alone, is not enough.
+TEST(Folders, TheSweepTakesOnlyOurTemporariesOfOurKindsOfFile) {
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    const Case cases[] = {
+        // Ours.
+        {".notes.spot.123-4.kestavo-tmp", true},
+        {".0123456789abcdef.tvlcache.77-0.kestavo-tmp", true},
+        {".mon_spot_oop.PNG.5-12.kestavo-tmp", true},
+        {".mon_spot.csv.5-13.kestavo-tmp", true},
+        {".carte.bmp.5-14.kestavo-tmp", true},
+        // Our shape, for a kind of file we never write.
+        {".notes.docx.123-4.kestavo-tmp", false},
+        {".crash.log.123-4.kestavo-tmp", false},
+        {".notes.123-4.kestavo-tmp", false},
+        {".notes.spot.txt.123-4.kestavo-tmp", false},
+        // Our kinds of file, or names that hold one, in any other shape.
+        {"notes.spot", false},
+        {"0123456789abcdef.tvlcache", false},
+        {"mon_spot_oop.png", false},
+        {"mon_spot.csv", false},
+        {".notes.spot", false},
+        {".notes.spot.bak", false},
+        {"notes.spot.123-4.tmp", false},
+        {".notes.spot.123-4.tmp", false},
+        {"notes.spot.123-4.kestavo-tmp", false},
+        {".notes.spot.123-4.kestavo-tmp.spot", false},
+        {".notes.spot.123-.kestavo-tmp", false},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        const auto p = dir.path() / c.name;
+        put(p, "x");
+        timespec then{};
+        ::clock_gettime(CLOCK_REALTIME, &then);
+        then.tv_sec -= 3 * 3600;
+        const timespec times[2] = {then, then};
+        ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0) << c.name;
+    }
+    EXPECT_EQ(sweep_stale_temporaries(dir.path()), 5u);
+    for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(dir.path() / c.name), !c.removed) << c.name;
+}
+
 }  // namespace
 }  // namespace kestavo
