@@ -1,6 +1,6 @@
-// parse_sizings gives a non-empty list of at most kMaxSizings finite positive
-// sizes, no two within 1e-6, which written back and read again is the same
-// list; or one of its four messages.
+// parse_sizings gives a non-empty list of finite positive sizes, no two within
+// 1e-6, which written back and read again is the same list; or one of its
+// three messages.
 #include <cmath>
 #include <string>
 
@@ -16,13 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!got) {
         const std::string& e = got.error();
         FUZZ_CHECK(e.starts_with("Sizing invalide : '") || e.starts_with("Sizing doit être > 0 : '") ||
-                       e == "Renseigne au moins un sizing (ex : 0.75 ou 0.33,0.75,1.5)" ||
-                       e.starts_with("Trop de sizings : "),
-                   "one of the four messages");
+                       e == "Renseigne au moins un sizing (ex : 0.75 ou 0.33,0.75,1.5)",
+                   "one of the three messages");
         return 0;
     }
     FUZZ_CHECK(!got->empty(), "never an empty list");
-    FUZZ_CHECK(got->size() <= kMaxSizings, "no more sizes than a bet node holds");
     std::string written;
     for (std::size_t i = 0; i < got->size(); ++i) {
         const float v = (*got)[i];

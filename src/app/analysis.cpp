@@ -77,9 +77,11 @@ bool spot_is_valid(const SpotSettings& s) {
     }
     const auto board = parse_board(s.board);
     const std::uint32_t pot = parse_u32(s.pot).value_or(0);
-    return board.has_value() && board->count == required_board_cards(s.mode) && parse_range(s.oop).has_value() &&
-           parse_range(s.ip).has_value() && pot >= 1 && !chip_limit_refusal(pot, *stack) &&
-           parse_sizings(s.sizing).has_value();
+    if (!(board.has_value() && board->count == required_board_cards(s.mode) && parse_range(s.oop).has_value() &&
+          parse_range(s.ip).has_value() && pot >= 1 && !chip_limit_refusal(pot, *stack)))
+        return false;
+    const auto sizings = parse_sizings(s.sizing);
+    return sizings.has_value() && (s.mode != Mode::River || !river_sizings_refusal(sizings->size()));
 }
 
 }  // namespace kestavo

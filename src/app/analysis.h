@@ -43,8 +43,8 @@ std::optional<std::string> chip_limit_refusal(std::uint32_t pot, std::uint32_t e
 // the Assistant needs a hand, a blank board or one of 3 to 5 cards, the opponent's range,
 // the pot and the bet to call; the solver modes a board of the mode's size,
 // both ranges, a pot of at least 1 chip that stays within the chip limit with
-// the stack, and the bet sizes. Extra ranges and card conflicts are left to
-// the analysis itself.
+// the stack, and the bet sizes (no more than its tree holds on the river).
+// Extra ranges and card conflicts are left to the analysis itself.
 bool spot_is_valid(const SpotSettings& spot);
 
 }  // namespace kestavo

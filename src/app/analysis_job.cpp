@@ -46,6 +46,10 @@ AnalysisMessage checked_analysis(const AnalysisJob& job, const StopRequested& st
     if (auto refusal = chip_limit_refusal(*pot, *stack)) return fail(std::move(*refusal));
     auto sizings = parse_sizings(job.sizing);
     if (!sizings) return fail(std::move(sizings.error()));
+    // River bets every size; the other modes only the first.
+    if (job.mode == Mode::River) {
+        if (auto refusal = river_sizings_refusal(sizings->size())) return fail(std::move(*refusal));
+    }
     const std::size_t wanted = required_board_cards(job.mode);
     if (board->count != wanted) {
         return fail(fmt::format("Mode {} attend un board de {} cartes, reçu {}.", mode_label(job.mode), wanted,

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "app/sizing.h"
 #include "core/number.h"
 #include "engine/cfr.h"
 #include "engine/runouts.h"
@@ -280,6 +281,8 @@ FlopTreeConfig flop_unified_tree_config(float first_sizing, std::uint32_t pot, s
 AnalysisOutcome analyse_river(const Board& board, const RangeWeights& oop, const RangeWeights& ip, std::uint32_t pot,
                               const std::vector<float>& sizings, std::uint32_t effective_stack,
                               const std::optional<ExploitProfile>& profile, const StopRequested& stop) {
+    // The tree would fault while it is built.
+    if (auto refusal = river_sizings_refusal(sizings.size())) return std::unexpected(std::move(*refusal));
     if (!ranges_can_meet(board, oop, ip)) return std::unexpected(std::string(kNoPossiblePairText));
     if (stop_requested(stop)) return stopped();
     Solver solver = create_solver(build_river_tree(river_tree_config(sizings, pot, effective_stack)), board, oop, ip);

@@ -77,6 +77,8 @@ RiverTreeConfig river_tree_config(const std::vector<float>& sizings, std::uint32
 StreetTreeConfig turn_unified_tree_config(float first_sizing, std::uint32_t pot, std::uint32_t effective_stack);
 FlopTreeConfig flop_unified_tree_config(float first_sizing, std::uint32_t pot, std::uint32_t effective_stack);
 
+// Refuses more sizes than its tree holds (river_sizings_refusal) before
+// anything else.
 AnalysisOutcome analyse_river(const Board& board, const RangeWeights& oop, const RangeWeights& ip, std::uint32_t pot,
                               const std::vector<float>& sizings, std::uint32_t effective_stack,
                               const std::optional<ExploitProfile>& profile, const StopRequested& stop = {});

@@ -29,9 +29,12 @@ std::expected<std::vector<float>, std::string> parse_sizings(std::string_view te
         if (!duplicate) sizes.push_back(*v);
     }
     if (sizes.empty()) return std::unexpected(std::string("Renseigne au moins un sizing (ex : 0.75 ou 0.33,0.75,1.5)"));
-    if (sizes.size() > kMaxSizings)
-        return std::unexpected(fmt::format("Trop de sizings : {} (au plus {})", sizes.size(), kMaxSizings));
     return sizes;
+}
+
+std::optional<std::string> river_sizings_refusal(std::size_t count) {
+    if (count <= kMaxRiverSizings) return std::nullopt;
+    return fmt::format("Trop de sizings : {} (au plus {})", count, kMaxRiverSizings);
 }
 
 }  // namespace kestavo

@@ -20,6 +20,10 @@ std::string_view table_entry(const std::array<std::string_view, N>& table, std::
 
 std::size_t mode_index(Mode m) { return static_cast<std::size_t>(m); }
 
+// What the header line of every version of the file starts with.
+constexpr std::string_view kSpotFileHeaderStart = "# torvanel spot";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // The value of a text key as stored: one line, whatever was typed. The reader
 // applies it too, so that a carriage return inside a value (which the writer
 // would turn into a space) reads as that space: a record read from a file is
@@ -160,11 +164,22 @@ std::string format_spot_file(const SpotSettings& s) {
 }
 
 std::expected<SpotSettings, std::string> parse_spot_file(std::string_view text) {
+    // Some editors begin a UTF-8 file with one; left in place it would stick
+    // to the first key, which would then go unread.
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     SpotSettings s = default_spot_settings();
     bool any_key = false;
+    bool has_header = false;
+    bool first_line = true;
     for (std::string_view raw : split(text, U'\n')) {
         const std::string_view line = trim(raw);
-        if (line.empty() || line.starts_with('#')) continue;
+        if (line.empty()) continue;
+        if (first_line) {
+            // Any version: the reader takes every version's keys alike.
+            has_header = line.starts_with(kSpotFileHeaderStart);
+            first_line = false;
+        }
+        if (line.starts_with('#')) continue;
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) continue;
         const std::string_view key = trim(line.substr(0, eq));
@@ -212,9 +227,10 @@ std::expected<SpotSettings, std::string> parse_spot_file(std::string_view text) 
         else known = false;
         any_key = any_key || known;
     }
-    // Any other text would otherwise read as the default spot: loading it
-    // would silently replace the user's spot and solve the defaults.
-    if (!any_key) return std::unexpected(std::string(kNoSpotKeyError));
+    // A text that is neither a spot file (no header) nor holds one of its
+    // keys would otherwise read as the default spot: loading it would
+    // silently replace the user's spot and solve the defaults.
+    if (!any_key && !has_header) return std::unexpected(std::string(kNoSpotKeyError));
     return s;
 }
 

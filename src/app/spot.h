@@ -156,10 +156,13 @@ std::string format_spot_file(const SpotSettings& settings);
 inline constexpr std::string_view kNoSpotKeyError = "Aucune clé de spot trouvée (mode, board, oop…)";
 
 // Starts from the defaults and applies every known key; comments, blank lines,
-// unknown keys, bad numbers and unknown enumeration values are tolerated. A
-// carriage return inside a text value reads as a space, as it is written. The
-// errors: a mode value outside the table, "Mode inconnu : {}", and a text
-// holding none of the keys (empty, a header alone or some other file),
+// unknown keys, bad numbers and unknown enumeration values are tolerated, and
+// one byte order mark at the very start is skipped. A carriage return inside
+// a text value reads as a space, as it is written. The header is the first
+// line that is not blank when it starts with "# torvanel spot", whatever the
+// version after it; a header alone reads as the default record. The errors: a
+// mode value outside the table, "Mode inconnu : {}", and a text with neither
+// the header nor any of the keys (an empty one or some other file),
 // kNoSpotKeyError.
 std::expected<SpotSettings, std::string> parse_spot_file(std::string_view text);
 

@@ -179,8 +179,12 @@ TEST(AnalysisJob, ChecksInOrder) {
          "Sizing invalide : 'abc' (ex : 0.75)"},
         {"no sizing", [](SpotSettings& s) { s.sizing = " , "; },
          "Renseigne au moins un sizing (ex : 0.75 ou 0.33,0.75,1.5)"},
-        {"more sizes than a node holds", [](SpotSettings& s) { s.sizing = sizes_text(64); },
+        {"River: more sizes than its tree holds", [](SpotSettings& s) { s.sizing = sizes_text(64); },
          "Trop de sizings : 64 (au plus 63)"},
+        {"River: the sizes counted once each", [](SpotSettings& s) { s.sizing = sizes_text(64) + "0.01,0.64"; },
+         "Trop de sizings : 64 (au plus 63)"},
+        {"River: the sizing's own message first", [](SpotSettings& s) { s.sizing = sizes_text(64) + "abc"; },
+         "Sizing invalide : 'abc' (ex : 0.75)"},
         {"a pot past 32 bits all in, before sizing",
          [](SpotSettings& s) { s.pot = s.effective_stack = "3000000000"; s.sizing = "abc"; },
          "Pot et stack trop grands : pot + 2 × stack effective = 9000000000 chips, au plus 4294967295"},
@@ -210,19 +214,52 @@ TEST(AnalysisJob, ChecksInOrder) {
 
 using AnalysisJobLimits = CrashLogFixture;
 
-TEST_F(AnalysisJobLimits, SpotsPastTheEnginesLimitsAreRefusedInEverySolverMode) {
+TEST_F(AnalysisJobLimits, SpotsPastTheChipLimitAreRefusedInEverySolverMode) {
     // Refused with the limit named, before any tree: no fault, nothing logged.
     for (const Mode mode : kSolverModes) {
         SpotSettings s = spot_of(mode);
-        s.sizing = sizes_text(64);
-        EXPECT_EQ(error_of(run_analysis_job(make_analysis_job(s, nullptr))), "Trop de sizings : 64 (au plus 63)")
-            << mode_variant_name(mode);
-        s = spot_of(mode);
         s.pot = "1431655765";
         s.effective_stack = "1431655766";
         EXPECT_EQ(error_of(run_analysis_job(make_analysis_job(s, nullptr))),
                   "Pot et stack trop grands : pot + 2 × stack effective = 4294967297 chips, au plus 4294967295")
             << mode_variant_name(mode);
+    }
+    EXPECT_EQ(crash_log(), "");
+}
+
+TEST_F(AnalysisJobLimits, OnlyRiverRefusesMoreSizesThanItsTreeHolds) {
+    // 64 sizes: River bets every one, more than its tree holds, and refuses
+    // them before any tree. The other modes bet the first size only and
+    // answer exactly as with that size alone.
+    struct Case {
+        Mode mode;
+        const char* message;  // none: a report
+        const char* title;
+        std::uint64_t iterations;  // 0: not fixed by the mode
+    };
+    const Case cases[] = {
+        {Mode::River, "Trop de sizings : 64 (au plus 63)", "", 0},
+        {Mode::TurnUnified, nullptr, "Turn unifié canonical — GTO", 300},
+        {Mode::TurnRivers, nullptr, "Turn rivers canonical — GTO", 0},
+        {Mode::FlopUnified, nullptr, "Flop unifié canonical — GTO", 200},
+        {Mode::Flop, nullptr, "Flop canonical — GTO", 0},
+    };
+    for (const Case& c : cases) {
+        const SpotSettings first_only = spot_of(c.mode);
+        SpotSettings many = first_only;
+        // The mode's own size first, then 63 others: 2.01, 2.02, …, 2.63.
+        for (int i = 1; i <= 63; ++i) many.sizing += fmt::format(",2.{:02}", i);
+        const AnalysisMessage got = run_analysis_job(make_analysis_job(many, nullptr));
+        if (c.message) {
+            EXPECT_EQ(error_of(got), c.message) << mode_variant_name(c.mode);
+            continue;
+        }
+        ASSERT_TRUE(got.has_value()) << mode_variant_name(c.mode) << ": " << got.error();
+        EXPECT_EQ(got->title, c.title);
+        if (c.iterations) EXPECT_EQ(got->baseline.iterations, c.iterations) << mode_variant_name(c.mode);
+        const AnalysisMessage alone = run_analysis_job(make_analysis_job(first_only, nullptr));
+        ASSERT_TRUE(alone.has_value()) << mode_variant_name(c.mode) << ": " << alone.error();
+        EXPECT_EQ(got->baseline, alone->baseline) << mode_variant_name(c.mode);
     }
     EXPECT_EQ(crash_log(), "");
 }

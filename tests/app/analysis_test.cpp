@@ -162,22 +162,26 @@ std::string sizes_text(std::size_t n) {
     return text;
 }
 
-TEST(Analysis, SpotsPastTheEnginesLimitsAreInvalidInEverySolverMode) {
-    // More sizes than a bet node holds, or a pot that passes 32 bits once
-    // both players are all in (pot + 2 x stack), never reach a solver.
+TEST(Analysis, SpotsPastTheEnginesLimitsAreInvalidWhereTheyApply) {
+    // A pot that passes 32 bits once both players are all in (pot + 2 x
+    // stack) never reaches a solver. More sizes than a bet node holds stop
+    // River only, the one mode that bets them all; the others bet the first.
     struct Case {
         const char* what;
         std::string sizing, pot, stack;
-        bool valid;
+        bool valid_on_river, valid_elsewhere;
     };
     const Case cases[] = {
-        {"63 sizings", sizes_text(63), "100", "9750", true},
-        {"64 sizings", sizes_text(64), "100", "9750", false},
-        {"all in, the pot is 2^32 - 1", "1.0", "1431655765", "1431655765", true},
-        {"one chip more behind", "1.0", "1431655765", "1431655766", false},
-        {"one chip more in the pot", "1.0", "1431655766", "1431655765", false},
-        {"3 billion each", "1.0", "3000000000", "3000000000", false},
-        {"the largest pot with nothing behind", "1.0", "4294967295", "0", true},
+        {"63 sizings", sizes_text(63), "100", "9750", true, true},
+        {"63 sizings and two repeats", sizes_text(63) + "0.63,0.010000001", "100", "9750", true, true},
+        {"64 sizings", sizes_text(64), "100", "9750", false, true},
+        {"99 sizings", sizes_text(99), "100", "9750", false, true},
+        {"all in, the pot is 2^32 - 1", "1.0", "1431655765", "1431655765", true, true},
+        {"one chip more behind", "1.0", "1431655765", "1431655766", false, false},
+        {"one chip more in the pot", "1.0", "1431655766", "1431655765", false, false},
+        {"3 billion each", "1.0", "3000000000", "3000000000", false, false},
+        {"the largest pot with nothing behind", "1.0", "4294967295", "0", true, true},
+        {"64 sizings past the chip limit", sizes_text(64), "3000000000", "3000000000", false, false},
     };
     const std::pair<Mode, const char*> modes[] = {
         {Mode::River, "AhKsQd2c7h"}, {Mode::TurnUnified, "AhKsQd2c"}, {Mode::TurnRivers, "AhKsQd2c"},
@@ -190,7 +194,8 @@ TEST(Analysis, SpotsPastTheEnginesLimitsAreInvalidInEverySolverMode) {
             s.sizing = c.sizing;
             s.pot = c.pot;
             s.effective_stack = c.stack;
-            EXPECT_EQ(spot_is_valid(s), c.valid) << mode_variant_name(mode) << ": " << c.what;
+            EXPECT_EQ(spot_is_valid(s), mode == Mode::River ? c.valid_on_river : c.valid_elsewhere)
+                << mode_variant_name(mode) << ": " << c.what;
         }
     }
     // The Assistant takes no sizing and builds no tree.

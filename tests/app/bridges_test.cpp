@@ -402,6 +402,15 @@ TEST(Bridges, RangesThatCannotMeetAreRefusedInEveryMode) {
     EXPECT_EQ(counters(*cache), (Counters{0, 0, 0, 0}));
 }
 
+TEST(Bridges, RiverRefusesMoreSizesThanItsTreeHoldsBeforeBuildingIt) {
+    // The root holds a check and one bet per size, 64 actions at most.
+    std::vector<float> sizes;
+    for (int i = 1; i <= 64; ++i) sizes.push_back(0.01f * static_cast<float>(i));
+    const auto r = analyse_river(board("AhKsQd2c7h"), range("AA,KK"), range("QQ,JJ"), 100, sizes, 400, leaks(0.2));
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), "Trop de sizings : 64 (au plus 63)");
+}
+
 TEST(Bridges, AStoppedAnalysisReturnsAtOnce) {
     ScratchDir dir;
     const auto cache = std::make_shared<SolveCache>(dir.path());

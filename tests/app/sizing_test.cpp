@@ -68,20 +68,24 @@ std::string sizes_text(std::size_t n) {
     return text;
 }
 
-TEST(Sizing, AsManySizesAsABetNodeHolds) {
-    // A bet node holds a check besides its bets, and the tree walks hold at
-    // most 64 actions at a node: 63 sizes are the most a spot can take.
-    const auto most = parse_sizings(sizes_text(63));
-    ASSERT_TRUE(most.has_value()) << most.error();
-    EXPECT_EQ(most->size(), 63u);
-    // A repeated size is dropped before it is counted.
-    EXPECT_TRUE(parse_sizings(sizes_text(63) + "0.63,0.010000001").has_value());
-
-    const auto over = parse_sizings(sizes_text(64));
-    ASSERT_FALSE(over.has_value());
-    EXPECT_EQ(over.error(), "Trop de sizings : 64 (au plus 63)");
-    // A bad piece is named before the count.
+TEST(Sizing, AListOfAnyLengthParses) {
+    // How many sizes a mode can bet is the mode's to say, not the list's.
+    const auto many = parse_sizings(sizes_text(99));
+    ASSERT_TRUE(many.has_value()) << many.error();
+    ASSERT_EQ(many->size(), 99u);
+    EXPECT_EQ(many->front(), 0.01f);
+    EXPECT_EQ(many->back(), 0.99f);
+    // A bad piece is named wherever it comes.
     EXPECT_EQ(parse_sizings(sizes_text(64) + "abc").error(), "Sizing invalide : 'abc' (ex : 0.75)");
+}
+
+TEST(Sizing, RiverTakesAsManySizesAsABetNodeHolds) {
+    // A bet node holds a check besides its bets, and the tree walks hold at
+    // most 64 actions at a node.
+    EXPECT_EQ(river_sizings_refusal(1), std::nullopt);
+    EXPECT_EQ(river_sizings_refusal(63), std::nullopt);
+    EXPECT_EQ(river_sizings_refusal(64), "Trop de sizings : 64 (au plus 63)");
+    EXPECT_EQ(river_sizings_refusal(1000), "Trop de sizings : 1000 (au plus 63)");
 }
 
 }  // namespace

@@ -237,13 +237,14 @@ TEST(SpotFiles, AnUnknownModeKeepsTheSpot) {
     EXPECT_EQ(app.spot, before);
 }
 
-// A text without a single spot key is some other file: loading it must not
-// quietly put the default spot in place of the user's and solve it.
+// A text with neither the header nor a single spot key is some other file:
+// loading it must not quietly put the default spot in place of the user's and
+// solve it.
 TEST(SpotFiles, ATextWithoutASpotKeyKeepsTheSpot) {
     ScratchDir dir;
     const std::string_view texts[] = {
         "",
-        "# torvanel spot v1\n",
+        "hello\nworld",
         "Liste de courses\npain, lait\n",
         "# torvanel — export CSV\nclass,bet\nAA,0.5\n",
         "Mode = river\nBoard = AhKsQd\nnom = valeur\n",  // keys are compared with their letter case
@@ -275,6 +276,42 @@ TEST(SpotFiles, ATextWithoutASpotKeyKeepsTheSpot) {
     EXPECT_EQ(app.spot, expected);
     EXPECT_TRUE(app.analysis_busy);
     wait_for_result(app);
+
+    // The header alone is a spot file too: every key takes its default.
+    for (std::string_view header : {"# torvanel spot v1\n", "# torvanel spot v2\r\n"}) {
+        put(dir.path() / "entete.spot", std::string(header));
+        AppState fresh;
+        fresh.spot.mode = Mode::Preflop;
+        fresh.spot.pot = "321";
+        user.open_answer = dir.path() / "entete.spot";
+        load_spot_file(fresh, user.dialogs());
+        EXPECT_EQ(fresh.spot, default_spot_settings()) << header;
+        EXPECT_TRUE(fresh.analysis_busy) << header;
+        wait_for_result(fresh);
+    }
+}
+
+// Some editors begin a UTF-8 file with a byte order mark: the first key
+// still counts, and its spot, not the default one, is solved.
+TEST(SpotFiles, AFileBeginningWithAByteOrderMarkLoadsWhole) {
+    ScratchDir dir;
+    put(dir.path() / "x.spot", "\xEF\xBB\xBF" "board = 2c3d4h5s9c\nmode = river\npot = 300\noop = AA,KK\nip = QQ\n");
+    AppState app;
+    ScriptedDialogs user;
+    user.open_answer = dir.path() / "x.spot";
+    load_spot_file(app, user.dialogs());
+    EXPECT_EQ(app.spot.board, "2c3d4h5s9c");
+    EXPECT_EQ(app.spot.mode, Mode::River);
+    EXPECT_EQ(app.spot.pot, "300");
+    EXPECT_EQ(app.spot.oop, "AA,KK");
+    EXPECT_EQ(app.spot.ip, "QQ");
+    ASSERT_TRUE(app.analysis_busy);
+    wait_for_result(app);
+    ASSERT_TRUE(app.current_result);
+    ASSERT_TRUE(app.current_result->has_value()) << app.current_result->error();
+    EXPECT_EQ((*app.current_result)->pot, 300u);
+    ASSERT_EQ(app.history.size(), 1u);
+    EXPECT_EQ(app.history.front().settings.board, "2c3d4h5s9c");
 }
 
 TEST(SpotFiles, APreflopFileReplacesTheSpotWithoutAnalysis) {

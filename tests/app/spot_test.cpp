@@ -242,11 +242,71 @@ TEST(SpotFile, TheReaderToleratesHandWrittenFiles) {
     EXPECT_EQ(*parsed, expected);
 }
 
+// A spot file is known by its header line or by one of its keys; a text
+// with neither is some other file, not the default spot.
+TEST(SpotFile, AHeaderAloneIsTheDefaultRecordAndATextWithNeitherIsRefused) {
+    SpotSettings pot_250 = default_spot_settings();
+    pot_250.pot = "250";
+    const std::unexpected<std::string> refused(std::string("Aucune clé de spot trouvée (mode, board, oop…)"));
+    struct Case {
+        std::string_view text;
+        std::expected<SpotSettings, std::string> read;
+    };
+    const Case cases[] = {
+        {"# torvanel spot v1\n", default_spot_settings()},
+        {"# torvanel spot v1", default_spot_settings()},
+        {"# torvanel spot v1\r\n", default_spot_settings()},
+        {"# torvanel spot v2\n", default_spot_settings()},  // any version
+        {"  # torvanel spot v1  \n", default_spot_settings()},
+        {"\n \t\r\n# torvanel spot v1\n", default_spot_settings()},  // the first line that is not blank
+        {"# torvanel spot v1\nclé = valeur\nPot = 100\n# fin\n", default_spot_settings()},
+        {"", refused},
+        {"\n \r\n", refused},
+        {"hello\nworld", refused},
+        {"# torvanel\n", refused},
+        {"# torvanel — export CSV\n", refused},
+        {"# une note\n# torvanel spot v1\n", refused},  // a header comes first
+        {"pot = 250", pot_250},                          // one key, no header
+        {"# une note\npot = 250\n", pot_250},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse_spot_file(c.text), c.read) << c.text;
+}
+
+TEST(SpotFile, OneLeadingByteOrderMarkIsSkipped) {
+    // Some editors start a UTF-8 file with EF BB BF.
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    const std::string keys = "board = 2c3d4h5s9c\nmode = river\npot = 300\noop = AA,KK\nip = QQ\n";
+    SpotSettings with_keys = default_spot_settings();
+    with_keys.board = "2c3d4h5s9c";
+    with_keys.pot = "300";
+    with_keys.oop = "AA,KK";
+    with_keys.ip = "QQ";
+    // A second mark is a character of the first line: "\u{feff}board" is no
+    // key, so that line is skipped and the board keeps its default.
+    SpotSettings first_line_lost = with_keys;
+    first_line_lost.board = "AhKsQd2c7h";
+    const std::unexpected<std::string> refused(std::string("Aucune clé de spot trouvée (mode, board, oop…)"));
+    struct Case {
+        const char* what;
+        std::string text;
+        std::expected<SpotSettings, std::string> read;
+    };
+    const Case cases[] = {
+        {"before the first key", std::string(kBom) + keys, with_keys},
+        {"before the header alone", std::string(kBom) + "# torvanel spot v1\n", default_spot_settings()},
+        {"before the header, CRLF lines", std::string(kBom) + "# torvanel spot v1\r\npot = 300\r\n",
+         [] { SpotSettings s = default_spot_settings(); s.pot = "300"; return s; }()},
+        {"two marks before the first key", std::string(kBom) + std::string(kBom) + keys, first_line_lost},
+        {"two marks before the header alone", std::string(kBom) + std::string(kBom) + "# torvanel spot v1\n",
+         refused},
+        {"a mark alone", std::string(kBom), refused},
+        {"a mark on a later line", "pot = 300\n" + std::string(kBom) + "board = 2c3d4h5s9c\n",
+         [] { SpotSettings s = default_spot_settings(); s.pot = "300"; return s; }()},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse_spot_file(c.text), c.read) << c.what;
+}
+
 TEST(SpotFile, SmallCasesOfTheReader) {
-    // Not one key: some other text, not a spot file. One key is enough.
-    for (std::string_view none : {"", "# torvanel spot v1\n", "# torvanel spot v1\nclé = valeur\nPot = 100\n"}) {
-        EXPECT_EQ(parse_spot_file(none), std::unexpected(std::string(kNoSpotKeyError))) << none;
-    }
     EXPECT_EQ(*parse_spot_file("# torvanel spot v1\npot = 100\n"), default_spot_settings());
     EXPECT_EQ(parse_spot_file("to_call =")->to_call, "");
     EXPECT_EQ(parse_spot_file("mode = preflop\n\n")->mode, Mode::Preflop);

@@ -350,6 +350,40 @@ TEST_F(WindowResultsTest, LoadingAndDeletingScenarios) {
     EXPECT_FALSE(app.scenario_library_open);
 }
 
+// A personal scenario written by an editor that begins UTF-8 files with a
+// byte order mark, or holding the header alone, loads like any other.
+TEST_F(WindowResultsTest, PersonalScenariosWithAByteOrderMarkOrOnlyTheHeaderLoad) {
+    app.auto_solve = false;
+    put(scenarios_dir() / "bom.spot",
+        "\xEF\xBB\xBF" "board = 2c3d4h5s9c\nmode = river\npot = 300\noop = AA,KK\nip = QQ\n");
+    put(scenarios_dir() / "entete.spot", "\xEF\xBB\xBF# torvanel spot v1\r\n");
+    app.personal_scenarios = list_scenario_files();
+    ASSERT_EQ(app.personal_scenarios.size(), 2u);
+    ASSERT_EQ(app.personal_scenarios[0].name, "bom");
+    ASSERT_EQ(app.personal_scenarios[1].name, "entete");
+
+    SpotSettings expected = default_spot_settings();
+    expected.board = "2c3d4h5s9c";
+    expected.pot = "300";
+    expected.oop = "AA,KK";
+    expected.ip = "QQ";
+    app.spot.mode = Mode::Preflop;
+    app.scenario_library_open = true;
+    LibraryReport load;
+    load.load_personal = app.personal_scenarios[0];
+    apply_library_report(app, load, true);
+    EXPECT_EQ(app.spot, expected);
+    EXPECT_FALSE(app.scenario_library_open);
+    EXPECT_TRUE(app.analysis_busy);  // a valid spot is analysed at once
+
+    app.spot.mode = Mode::Preflop;
+    app.scenario_library_open = true;
+    load.load_personal = app.personal_scenarios[1];
+    apply_library_report(app, load, true);
+    EXPECT_EQ(app.spot, default_spot_settings());
+    EXPECT_FALSE(app.scenario_library_open);
+}
+
 TEST_F(WindowResultsTest, HelpFollowsTheClickedSectionAndCloses) {
     app.help_section = 0;
     apply_help_report(app, HelpReport{4}, true);
