@@ -222,6 +222,7 @@ TEST(ReplacingTemporaries, AFolderFlushFailingAfterTheRenameIsRecordedAndTheSave
     ScratchDir dir;
     const auto target = dir.path() / "a.spot";
     put(target, "old");
+    forget_recorded_troubles();
     std::vector<Fault> recorded;
     const FaultHook original = install_fault_hook([&recorded](const Fault& f) { recorded.push_back(f); });
     const FolderSync system_sync = replace_folder_sync(&failing_folder_sync);
