@@ -55,16 +55,16 @@ inline constexpr std::string_view kOwnFileExtensions[] = {"spot", "tvlcache", "p
 // write_file_replacing names its temporaries, for a target with one of
 // kOwnFileExtensions, and older than kStaleTemporaryAge. Returns how many
 // went. Used at start-up and when the cache is emptied, and in a spot file's
-// folder after a save there. Temporaries named as earlier versions named
+// or an export's folder after writing there. Temporaries named as earlier versions named
 // them (".{target}.{pid}-{serial}.tmp") are left: other programs use that
 // shape too.
 std::size_t sweep_stale_temporaries(const std::filesystem::path& folder);
 
 // At start-up, before anything is saved: the cache and scenarios folders of
-// the per-user folder (neither is created here). Spot files the user saves in
-// folders of their own choosing are swept when a spot is saved there: the
-// program keeps no list of those folders to go through at start-up. Returns
-// how many files went.
+// the per-user folder (neither is created here). Spot files and exports the
+// user writes in folders of their own choosing are swept when one is written
+// there: the program keeps no list of those folders to go through at
+// start-up. Returns how many files went.
 std::size_t sweep_stale_temporaries_at_startup();
 
 }  // namespace kestavo
