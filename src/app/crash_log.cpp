@@ -163,6 +163,11 @@ void write_crash_log(const Fault& f) noexcept {
     if (t_writing_log) return;
     t_writing_log = true;
     try {
+        // A per-user folder that is not the user's own takes no record.
+        if (app_dir_refusal()) {
+            t_writing_log = false;
+            return;
+        }
         const std::filesystem::path dir = app_dir();
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);

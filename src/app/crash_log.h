@@ -26,7 +26,8 @@ std::string capture_backtrace();
 inline constexpr std::size_t kCrashLogCap = 1'048'576;
 
 // Appends the record of `fault` to <home>/torvanel/crash.log, creating the
-// folder and the file when missing. A record that would take the log past
+// folder and the file when missing (nothing when the per-user folder is
+// refused, app_dir_refusal). A record that would take the log past
 // kCrashLogCap first drops its oldest whole records, as few as make room
 // (the file is then replaced in one step, never left half written); a
 // record larger than the cap on its own is cut to fit. Records written from
