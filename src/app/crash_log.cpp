@@ -159,21 +159,26 @@ std::string capture_backtrace() {
     }
 }
 
+namespace {
+
+void write_crash_record(const Fault& f) {
+    // A per-user folder that is not the user's own takes no record.
+    if (app_dir_refusal()) return;
+    const std::filesystem::path dir = app_dir();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::string record = crash_record_text(f, current_thread_name(), capture_backtrace());
+    std::lock_guard lock(g_log_mutex);
+    append_within_cap(dir / "crash.log", std::move(record));
+}
+
+}  // namespace
+
 void write_crash_log(const Fault& f) noexcept {
     if (t_writing_log) return;
     t_writing_log = true;
     try {
-        // A per-user folder that is not the user's own takes no record.
-        if (app_dir_refusal()) {
-            t_writing_log = false;
-            return;
-        }
-        const std::filesystem::path dir = app_dir();
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-        std::string record = crash_record_text(f, current_thread_name(), capture_backtrace());
-        std::lock_guard lock(g_log_mutex);
-        append_within_cap(dir / "crash.log", std::move(record));
+        write_crash_record(f);
     } catch (...) {
     }
     t_writing_log = false;

@@ -68,9 +68,9 @@ inline constexpr std::string_view kOwnFileExtensions[] = {"spot", "tvlcache", "p
 // write_file_replacing names its temporaries, for a target with one of
 // kOwnFileExtensions, and older than kStaleTemporaryAge. Returns how many
 // went. Used at start-up and when the cache is emptied, and in a spot file's
-// or an export's folder after writing there. Temporaries named as earlier versions named
-// them (".{target}.{pid}-{serial}.tmp") are left: other programs use that
-// shape too.
+// or an export's folder after writing there. Temporaries named as earlier
+// versions named them (".{target}.{pid}-{serial}.tmp") are left: other
+// programs use that shape too.
 std::size_t sweep_stale_temporaries(const std::filesystem::path& folder);
 
 // At start-up, before anything is saved: the cache and scenarios folders of
