@@ -243,19 +243,20 @@ TEST(CrashLog, FaultsOnManyThreadsAtTheCapKeepEveryNewRecord) {
     std::filesystem::create_directories(app_dir());
     const auto old = fill_log(100);
     constexpr int kThreads = 8, kFaults = 8;
-    with_crash_hook([&] {
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t)
-            threads.emplace_back([t] {
-                for (int k = 0; k < kFaults; ++k) {
-                    try {
-                        fault(fmt::format("fil {} faute {}", t, k));
-                    } catch (const Fault&) {
-                    }
+    // The crash log's hook alone: the threads share nothing else.
+    const FaultHook original = install_fault_hook(make_crash_log_hook({}));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int k = 0; k < kFaults; ++k) {
+                try {
+                    fault(fmt::format("fil {} faute {}", t, k));
+                } catch (const Fault&) {
                 }
-            });
-        for (auto& th : threads) th.join();
-    });
+            }
+        });
+    for (auto& th : threads) th.join();
+    install_fault_hook(original);
     const std::string log = slurp(crash_log_path());
     EXPECT_LE(log.size(), kLogCap);
     EXPECT_EQ(log.rfind("panic: ", 0), 0u);
