@@ -4,6 +4,7 @@
 
 #include "app/crash_log.h"
 #include "app/folders.h"
+#include "app/startup.h"
 #include "core/channel.h"
 #include "core/fault.h"
 #include "views/main_window.h"
@@ -13,6 +14,8 @@ int main() {
     // reported on standard error by the hook installed before it.
     kestavo::install_fault_hook(kestavo::stderr_fault_hook);
     kestavo::install_crash_log_hook();
+    // Before anything is written there: is the per-user folder the user's?
+    kestavo::report_app_dir_refusal();
     // Leftovers of saves killed in an earlier run.
     kestavo::sweep_stale_temporaries_at_startup();
     const int rc = kestavo::run_event_loop(kestavo::kestavo_window_options(), kestavo::create_app);

@@ -4,6 +4,7 @@
 // not be flushed) gets a record of the same form.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,9 +22,17 @@ std::string crash_record_text(const Fault& fault, std::string_view thread_name, 
 // can be captured. Never throws.
 std::string capture_backtrace();
 
+// The most crash.log ever holds, in bytes.
+inline constexpr std::size_t kCrashLogCap = 1'048'576;
+
 // Appends the record of `fault` to <home>/torvanel/crash.log, creating the
-// folder and the file when missing. Every error is swallowed: a crash record
-// that cannot be written is lost, nothing more.
+// folder and the file when missing (nothing when the per-user folder is
+// refused, app_dir_refusal). A record that would take the log past
+// kCrashLogCap first drops its oldest whole records, as few as make room
+// (the file is then replaced in one step, never left half written); a
+// record larger than the cap on its own is cut to fit. Records written from
+// several threads at once go one after another. Every error is swallowed: a
+// crash record that cannot be written is lost, nothing more.
 void write_crash_log(const Fault& fault) noexcept;
 
 // A hook that writes the crash record, then calls `previous` (when set).

@@ -6,6 +6,12 @@
 #include <string_view>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
 #include "app/text_file.h"
 #include "core/file.h"
 #include "core/text.h"
@@ -22,18 +28,54 @@ std::optional<std::string> env_folder(const char* name) {
     return std::string(text);
 }
 
-}  // namespace
+struct Home {
+    std::filesystem::path path;
+    bool shared = false;  // the system's temporary folder, open to every user
+};
 
-std::filesystem::path home_dir() {
-    if (auto v = env_folder("USERPROFILE")) return *v;
-    if (auto v = env_folder("HOME")) return *v;
+Home find_home() {
+    if (auto v = env_folder("USERPROFILE")) return {*v};
+    if (auto v = env_folder("HOME")) return {*v};
     std::error_code ec;
     std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-    if (ec || temp.empty()) return "/tmp";
-    return temp;
+    if (ec || temp.empty()) return {"/tmp", true};
+    return {temp, true};
 }
 
+}  // namespace
+
+std::filesystem::path home_dir() { return find_home().path; }
+
 std::filesystem::path app_dir() { return home_dir() / "torvanel"; }
+
+std::optional<std::string> app_dir_refusal() {
+    const Home home = find_home();
+    if (!home.shared) return std::nullopt;
+    const std::filesystem::path dir = home.path / "torvanel";
+    // mkdir never goes through a link at that name.
+    if (::mkdir(dir.c_str(), 0700) == 0) return std::nullopt;
+    struct stat st{};
+    // Nothing there and nothing made (no temporary folder): every use of the
+    // folder then fails on its own, as anywhere else.
+    if (::lstat(dir.c_str(), &st) != 0) return std::nullopt;
+    std::string_view reason;
+    if (S_ISLNK(st.st_mode)) {
+        reason = "c'est un lien symbolique";
+    } else if (st.st_uid != ::geteuid()) {
+        reason = "il appartient à un autre utilisateur";
+    } else {
+        // Ours, made open to all by an earlier version: closed now, on the
+        // folder itself (never through a link put there meanwhile).
+        if (S_ISDIR(st.st_mode) && (st.st_mode & 077) != 0) {
+            const UniqueFd fd{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+            struct stat opened{};
+            if (fd.fd >= 0 && ::fstat(fd.fd, &opened) == 0 && opened.st_uid == ::geteuid())
+                ::fchmod(fd.fd, opened.st_mode & 0700);
+        }
+        return std::nullopt;
+    }
+    return fmt::format("Dossier {} ignoré : {}. Cache et scénarios perso désactivés.", dir.string(), reason);
+}
 
 namespace {
 
@@ -43,6 +85,7 @@ std::filesystem::path scenarios_path() { return app_dir() / "scenarios"; }
 
 std::filesystem::path scenarios_dir() {
     std::filesystem::path dir = scenarios_path();
+    if (app_dir_refusal()) return dir;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return dir;
@@ -54,6 +97,7 @@ std::filesystem::path crash_log_path() { return app_dir() / "crash.log"; }
 
 std::vector<ScenarioFile> list_scenario_files() {
     std::vector<ScenarioFile> files;
+    if (app_dir_refusal()) return files;
     const std::filesystem::path dir = scenarios_dir();
     std::error_code ec;
     std::filesystem::directory_iterator it(dir, ec);
@@ -83,6 +127,7 @@ std::size_t sweep_stale_temporaries(const std::filesystem::path& folder) {
 }
 
 std::size_t sweep_stale_temporaries_at_startup() {
+    if (app_dir_refusal()) return 0;
     return sweep_stale_temporaries(cache_dir()) + sweep_stale_temporaries(scenarios_path());
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,19 @@ std::filesystem::path home_dir();
 // <home>/torvanel; not created here.
 std::filesystem::path app_dir();
 
+// Why the per-user folder must not be used, or nothing when it may. Under a
+// home folder (USERPROFILE or HOME) it is the user's own and nothing is
+// checked. Under the shared temporary folder anyone could have put something
+// at its name first: it is made there for its owner only when missing (an
+// existing one of the user's is closed to others), and a link at that name,
+// or anything there of another user's, is refused: the program then runs
+// without the cache, the personal scenarios and the crash log, and the
+// reason given is shown to the user.
+std::optional<std::string> app_dir_refusal();
+
 // <home>/torvanel/scenarios, created with its parents on every call (a
-// failure is not reported: listing and saving then fail on their own).
+// failure is not reported: listing and saving then fail on their own), unless
+// the per-user folder is refused (app_dir_refusal).
 std::filesystem::path scenarios_dir();
 
 // <home>/torvanel/cache; created once at start-up by its user, not here.
@@ -39,7 +51,8 @@ struct ScenarioFile {
 // The regular files of the scenarios folder whose extension is exactly
 // "spot", read whole, sorted by name byte by byte (equal names keep the
 // listing's order). Files that cannot be read, are too large or are not
-// UTF-8 are left out; a folder that cannot be listed gives an empty list.
+// UTF-8 are left out; a folder that cannot be listed, or a refused per-user
+// folder, gives an empty list.
 std::vector<ScenarioFile> list_scenario_files();
 
 // A save that is killed (crash, power cut, the program stopped from outside)
@@ -55,16 +68,17 @@ inline constexpr std::string_view kOwnFileExtensions[] = {"spot", "tvlcache", "p
 // write_file_replacing names its temporaries, for a target with one of
 // kOwnFileExtensions, and older than kStaleTemporaryAge. Returns how many
 // went. Used at start-up and when the cache is emptied, and in a spot file's
-// folder after a save there. Temporaries named as earlier versions named
-// them (".{target}.{pid}-{serial}.tmp") are left: other programs use that
-// shape too.
+// or an export's folder after writing there. Temporaries named as earlier
+// versions named them (".{target}.{pid}-{serial}.tmp") are left: other
+// programs use that shape too.
 std::size_t sweep_stale_temporaries(const std::filesystem::path& folder);
 
 // At start-up, before anything is saved: the cache and scenarios folders of
-// the per-user folder (neither is created here). Spot files the user saves in
-// folders of their own choosing are swept when a spot is saved there: the
-// program keeps no list of those folders to go through at start-up. Returns
-// how many files went.
+// the per-user folder (neither is created here). Spot files and exports the
+// user writes in folders of their own choosing are swept when one is written
+// there: the program keeps no list of those folders to go through at
+// start-up. Nothing is swept in a refused per-user folder. Returns how many
+// files went.
 std::size_t sweep_stale_temporaries_at_startup();
 
 }  // namespace kestavo

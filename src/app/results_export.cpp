@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "app/folders.h"
 #include "app/matrix_cells.h"
 #include "app/results_csv.h"
 #include "core/text.h"
@@ -55,6 +56,9 @@ void export_results(AppState& app, const FileDialogs& dialogs, const WriteMatrix
     std::expected<void, std::string> written = write_image(t.oop_png, report.baseline, false, ip_facing, report.pot);
     if (written) written = write_image(t.ip_png, report.baseline, true, ip_facing, report.pot);
     if (written) written = write_results_csv(t.csv, report);
+    // An export killed there on an earlier day may have left its
+    // temporaries beside these files: this one folder is ours to tidy now.
+    sweep_stale_temporaries(t.folder);
     if (!written) {
         set_status(app, fmt::format("❌ Export impossible : {}", written.error()), kStatusErrorColour);
         return;

@@ -44,8 +44,9 @@ FileChoice export_choice();
 // one question names those first; declined, nothing is written and the status
 // stays. "📷 Exporté : a / b / c" once all three are in place, or "❌ Export
 // impossible : {}" with the first writer's error (files written before it
-// stay). Nothing happens without a solver result or when the dialog is
-// cancelled.
+// stay). Either way the folder's old temporaries of killed saves go
+// (sweep_stale_temporaries). Nothing happens without a solver result or when
+// the dialog is cancelled.
 void export_results(AppState& app, const FileDialogs& dialogs, const WriteMatrixImage& write_image);
 
 }  // namespace kestavo

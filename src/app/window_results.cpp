@@ -129,6 +129,10 @@ void apply_scenario_name_report(AppState& app, const ScenarioNameReport& report,
             set_status(app, "❌ Nom de scénario vide", kStatusErrorColour);
             return;
         }
+        if (auto refusal = app_dir_refusal()) {
+            set_status(app, fmt::format("❌ Erreur écriture : {}", *refusal), kStatusErrorColour);
+            return;
+        }
         const std::string stem = scenario_file_stem(name);
         const auto path = scenarios_dir() / fmt::format("{}.spot", stem);
         if (auto written = write_file_replacing(path, format_spot_file(app.spot)); !written) {

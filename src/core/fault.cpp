@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <tuple>
 #include <utility>
 
 namespace kestavo {
@@ -15,6 +17,10 @@ std::shared_ptr<const FaultHook> g_hook;
 // A fault raised while the hook itself runs (on the same thread) must not
 // re-enter the hook: it would recurse without end.
 thread_local bool t_in_hook = false;
+
+// The places whose trouble is on record already in this run.
+std::mutex g_recorded_mutex;
+std::set<std::tuple<std::string, std::uint32_t, std::uint32_t>> g_recorded_places;
 
 }  // namespace
 
@@ -70,10 +76,22 @@ void fault(std::string message, std::source_location where) {
 
 void record_fault(std::string message, std::source_location where) noexcept {
     try {
+        // Raised while the hook runs (the crash log's own save): the hook
+        // will not run for it, so it is not on record either.
+        if (t_in_hook) return;
+        {
+            std::lock_guard lock(g_recorded_mutex);
+            if (!g_recorded_places.emplace(where.file_name(), where.line(), where.column()).second) return;
+        }
         run_hook(make_fault(std::move(message), where));
     } catch (...) {
         // Nothing to record with: the work itself is done all the same.
     }
+}
+
+void forget_recorded_troubles() {
+    std::lock_guard lock(g_recorded_mutex);
+    g_recorded_places.clear();
 }
 
 }  // namespace kestavo

@@ -45,7 +45,14 @@ void stderr_fault_hook(const Fault& f);
 // Puts a trouble on record as fault() does (through the installed hook), then
 // returns instead of throwing: for a failure that comes after the work it
 // concerns is done, so that the caller goes on and reports the work as done.
+// Each place that calls it reports one kind of trouble, and such a trouble
+// tends to come back at every save for as long as its cause lasts: only the
+// first from each place is put on record in a run, the repeats would only
+// fill the log.
 void record_fault(std::string message, std::source_location where = std::source_location::current()) noexcept;
+
+// For tests: the next trouble from every place is put on record again.
+void forget_recorded_troubles();
 
 }  // namespace kestavo
 

@@ -80,6 +80,34 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Follows the links that `path` names, one after another, to the name the
+// save must really replace: a user who saves onto a link (into a synced
+// folder, say) means the file it points to, and replacing the link itself
+// would leave that file with its old content. A link's relative text is
+// read from the link's own folder. A name that is not there (yet) ends the
+// walk: a dangling link gets the file it names made. Only the last part of
+// the name is followed here; links among the folders are the system's to
+// follow. Past kMaxLinkHops links the walk stops as the system would on a
+// loop.
+constexpr int kMaxLinkHops = 40;
+
+std::expected<std::filesystem::path, int> follow_links(const std::filesystem::path& path) {
+    std::filesystem::path at = path;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        struct stat st{};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        std::string text(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : PATH_MAX, '\0');
+        const ssize_t n = ::readlink(at.c_str(), text.data(), text.size());
+        if (n < 0) return std::unexpected(errno);
+        // A link that grew between the two calls: read it again.
+        if (static_cast<std::size_t>(n) >= text.size()) continue;
+        text.resize(static_cast<std::size_t>(n));
+        const std::filesystem::path target(text);
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    return std::unexpected(ELOOP);
+}
+
 }  // namespace
 
 std::string_view file_name_extension(std::string_view file_name) {
@@ -174,8 +202,11 @@ int UniqueFd::close_now() {
     return ::close(f) == 0 ? 0 : errno;
 }
 
-std::expected<void, std::string> write_file_replacing(const std::filesystem::path& path,
+std::expected<void, std::string> write_file_replacing(const std::filesystem::path& chosen,
                                                       std::string_view bytes) {
+    const auto followed = follow_links(chosen);
+    if (!followed) return std::unexpected(os_error_text(followed.error()));
+    const std::filesystem::path& path = *followed;
     const std::filesystem::path folder = path.parent_path();
     const std::string base = path.filename().string();
     if (base.empty() || base == "." || base == "..") return std::unexpected(os_error_text(EISDIR));

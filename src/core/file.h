@@ -40,6 +40,11 @@ struct UniqueFd {
 // rename wins. On failure the temporary is removed and the target is
 // untouched. The error is the operating system's message.
 //
+// When the target is a symbolic link (or a chain of them), the file it names
+// is the one replaced, the temporary beside that file, and the link stays;
+// a link to nothing yet makes the file it names. Links that never end in a
+// file (a loop) are an error, and nothing is written.
+//
 // Once the rename is done the file is saved: every reader sees the new
 // content. A failure to flush the folder after it is therefore no failure of
 // the save; it is put on record through the fault hook (record_fault, the

@@ -6,11 +6,16 @@
 #include <thread>
 #include <vector>
 
+#include <cerrno>
+
 #include <pthread.h>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app/folders.h"
+#include "core/file.h"
+#include "core/text.h"
 #include "../support/scratch.h"
 
 namespace kestavo {
@@ -125,6 +130,147 @@ TEST(CrashLog, InstalledOnceInFrontOfThePreviousHook) {
     install_fault_hook(original);
     EXPECT_EQ(earlier, 1);
     EXPECT_EQ(records_of(slurp(crash_log_path())).size(), 1u);
+}
+
+int failing_folder_sync(int) {
+    errno = EIO;
+    return -1;
+}
+
+// A disk whose folders cannot be flushed fails after every save for as long
+// as it lasts: the first failure tells the story, the rest would only grow
+// the log.
+TEST(CrashLog, AFolderFlushFailingAtEverySaveIsRecordedOncePerRun) {
+    ScratchDir home, folder;
+    HomeGuard guard(home.path());
+    forget_recorded_troubles();
+    const auto seen = with_crash_hook([&] {
+        const FolderSync system_sync = replace_folder_sync(&failing_folder_sync);
+        int saved = 0;
+        for (int i = 0; i < 1000; ++i) {
+            const auto path = folder.path() / fmt::format("spot{}.spot", i % 7);
+            saved += write_file_replacing(path, fmt::format("pot = {}\n", i)).has_value();
+        }
+        EXPECT_EQ(saved, 1000);
+        replace_folder_sync(system_sync);
+        // A fault of another kind is still recorded.
+        EXPECT_THROW(fault("autre chose"), Fault);
+    });
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], fmt::format("dossier non synchronisé après l'enregistrement de {} : Input/output error",
+                                   (folder.path() / "spot0.spot").string()));
+    EXPECT_EQ(seen[1], "autre chose");
+    const auto records = records_of(slurp(crash_log_path()));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_NE(records[0].find(seen[0]), std::string::npos) << records[0];
+    EXPECT_NE(records[1].find("\nautre chose\n"), std::string::npos) << records[1];
+}
+
+constexpr std::size_t kLogCap = 1'048'576;
+
+// An old record as the log may hold it, numbered, of about a kilobyte.
+std::string old_record(int i) {
+    return fmt::format("panic: thread 'main' at src/ancien.cpp:{}:1:\nancien {:05}\n  location: aucune\n"
+                       "  backtrace:\n{}\n----\n",
+                       i, i, std::string(900, 'b'));
+}
+
+// Old records filling the log to within `room` bytes of the cap.
+std::vector<std::string> fill_log(std::size_t room) {
+    std::vector<std::string> old;
+    std::string log;
+    for (int i = 0; log.size() + old_record(i).size() <= kLogCap - room; ++i) {
+        old.push_back(old_record(i));
+        log += old.back();
+    }
+    put(crash_log_path(), log);
+    return old;
+}
+
+// The log holds the newest of `old` whole, from some record on, then the
+// records whose messages are `newest`, and nothing else.
+void expect_newest_kept(const std::string& log, const std::vector<std::string>& old,
+                        const std::vector<std::string>& newest) {
+    EXPECT_LE(log.size(), kLogCap);
+    EXPECT_EQ(log.rfind("panic: ", 0), 0u) << log.substr(0, 200);
+    const auto records = records_of(log);
+    ASSERT_GE(records.size(), newest.size());
+    const std::size_t kept = records.size() - newest.size();
+    ASSERT_GT(kept, 0u);
+    EXPECT_LT(kept, old.size());  // the oldest went
+    for (std::size_t i = 0; i < kept; ++i) EXPECT_EQ(records[i], old[old.size() - kept + i]) << i;
+    for (std::size_t i = 0; i < newest.size(); ++i)
+        EXPECT_NE(records[kept + i].find(":\n" + newest[i] + "\n  location: "), std::string::npos) << records[kept + i];
+    // Only as many old records went as made room.
+    EXPECT_GT(log.size() + old[old.size() - kept - 1].size(), kLogCap);
+}
+
+TEST(CrashLog, TheLogKeepsItsNewestWholeRecordsWithinOneMebibyte) {
+    ScratchDir home;
+    HomeGuard guard(home.path());
+    std::filesystem::create_directories(app_dir());
+    const auto old = fill_log(500);
+    const std::vector<std::string> newest = {"nouveau 1", "nouveau 2", "nouveau 3"};
+    with_crash_hook([&] {
+        for (const std::string& m : newest) EXPECT_THROW(fault(m), Fault);
+    });
+    expect_newest_kept(slurp(crash_log_path()), old, newest);
+}
+
+TEST(CrashLog, ARecordLargerThanTheCapIsCutToFit) {
+    ScratchDir home;
+    HomeGuard guard(home.path());
+    std::filesystem::create_directories(app_dir());
+    fill_log(5000);
+    std::string huge;
+    while (huge.size() < 2 * kLogCap) huge += "é😀x";
+    with_crash_hook([&] { EXPECT_THROW(fault(huge), Fault); });
+    const std::string log = slurp(crash_log_path());
+    EXPECT_LE(log.size(), kLogCap);
+    EXPECT_GT(log.size(), kLogCap - 8);
+    EXPECT_TRUE(is_valid_utf8(log));
+    const auto records = records_of(log);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(log.rfind("panic: thread '", 0), 0u) << log.substr(0, 200);
+    EXPECT_NE(log.find(":\né😀xé😀x"), std::string::npos) << log.substr(0, 200);
+}
+
+// Faults come from any thread: with the log at its cap, every thread's
+// records must survive the others' making room.
+TEST(CrashLog, FaultsOnManyThreadsAtTheCapKeepEveryNewRecord) {
+    ScratchDir home;
+    HomeGuard guard(home.path());
+    std::filesystem::create_directories(app_dir());
+    const auto old = fill_log(100);
+    constexpr int kThreads = 8, kFaults = 8;
+    // The crash log's hook alone: the threads share nothing else.
+    const FaultHook original = install_fault_hook(make_crash_log_hook({}));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int k = 0; k < kFaults; ++k) {
+                try {
+                    fault(fmt::format("fil {} faute {}", t, k));
+                } catch (const Fault&) {
+                }
+            }
+        });
+    for (auto& th : threads) th.join();
+    install_fault_hook(original);
+    const std::string log = slurp(crash_log_path());
+    EXPECT_LE(log.size(), kLogCap);
+    EXPECT_EQ(log.rfind("panic: ", 0), 0u);
+    const auto records = records_of(log);
+    for (int t = 0; t < kThreads; ++t)
+        for (int k = 0; k < kFaults; ++k) {
+            const std::string message = fmt::format(":\nfil {} faute {}\n", t, k);
+            int found = 0;
+            for (const auto& r : records) found += r.find(message) != std::string::npos;
+            EXPECT_EQ(found, 1) << message;
+        }
+    // What is left of the old records is their newest, whole.
+    const std::size_t kept = records.size() - kThreads * kFaults;
+    for (std::size_t i = 0; i < kept; ++i) EXPECT_EQ(records[i], old[old.size() - kept + i]) << i;
 }
 
 }  // namespace

@@ -1,11 +1,19 @@
 #include "app/folders.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <fmt/format.h>
+
+#include "app/crash_log.h"
+#include "app/startup.h"
+#include "app/text_file.h"
+#include "app/window_results.h"
 #include "core/file.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +194,137 @@ TEST(Folders, TheSweepTakesOnlyOurTemporariesOfOurKindsOfFile) {
     }
     EXPECT_EQ(sweep_stale_temporaries(dir.path()), 5u);
     for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(dir.path() / c.name), !c.removed) << c.name;
+}
+
+// Neither USERPROFILE nor HOME: the per-user folder goes under the
+// temporary folder, a scratch one here (never the real one).
+struct SharedTemporaryHome {
+    ScratchDir temp;
+    EnvVar userprofile{"USERPROFILE"}, home{"HOME"}, tmpdir{"TMPDIR"};
+    SharedTemporaryHome() {
+        userprofile.unset();
+        home.unset();
+        tmpdir.set(temp.path().string());
+    }
+    std::filesystem::path torvanel() const { return temp.path() / "torvanel"; }
+};
+
+// Every name under `dir` (links not followed) with the content of each file.
+std::map<std::string, std::string> tree_of(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+        const std::string name = std::filesystem::relative(e.path(), dir).string();
+        out[name] = e.is_regular_file() && !e.is_symlink() ? read_text_file(e.path()).value_or("?") : "";
+    }
+    return out;
+}
+
+TEST(Folders, UnderTheTemporaryFolderThePerUserFolderIsMadeForItsOwnerOnly) {
+    struct Case {
+        const char* what;
+        void (*first_use)();
+    };
+    const Case cases[] = {
+        {"start-up state", [] { make_app_state(); }},
+        {"scenarios folder", [] { scenarios_dir(); }},
+        {"crash record", [] { write_crash_log(Fault{"première faute", std::nullopt}); }},
+    };
+    for (const Case& c : cases) {
+        SharedTemporaryHome shared;
+        ::testing::internal::CaptureStderr();
+        report_app_dir_refusal();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.what;
+        std::filesystem::remove(shared.torvanel());
+        c.first_use();
+        struct stat st{};
+        ASSERT_EQ(::lstat(shared.torvanel().c_str(), &st), 0) << c.what;
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.what;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << c.what;
+        EXPECT_EQ(st.st_uid, ::geteuid()) << c.what;
+    }
+    // One of ours made open to all by an earlier version is closed again, and used.
+    SharedTemporaryHome shared;
+    std::filesystem::create_directory(shared.torvanel());
+    ::chmod(shared.torvanel().c_str(), 0755);
+    const AppState app = make_app_state();
+    struct stat st{};
+    ASSERT_EQ(::lstat(shared.torvanel().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_TRUE(app.solve_cache);
+    EXPECT_FALSE(app.status_line.text);
+}
+
+// What another user put at the per-user folder's name in the shared
+// temporary folder, or a link there, is never used: no cache, no scenarios,
+// no crash log, and the user is told why.
+TEST(Folders, UnderTheTemporaryFolderALinkOrAnotherUsersFolderIsNotUsed) {
+    struct Case {
+        const char* what;
+        bool as_link;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"link", true, "c'est un lien symbolique"},
+        {"another user's", false, "il appartient à un autre utilisateur"},
+    };
+    {
+        // Under a home folder the same link is the user's own doing: used.
+        ScratchDir home;
+        HomeGuard guard(home.path());
+        std::filesystem::create_directory(home.path() / "ailleurs");
+        std::filesystem::create_symlink(home.path() / "ailleurs", home.path() / "torvanel");
+        const AppState app = make_app_state();
+        EXPECT_TRUE(app.solve_cache);
+        EXPECT_FALSE(app.status_line.text);
+        EXPECT_TRUE(std::filesystem::is_directory(home.path() / "ailleurs" / "scenarios"));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.as_link && ::geteuid() != 0) GTEST_SKIP() << "a folder of another user can only be made as root";
+        SharedTemporaryHome shared;
+        // What is there: a folder with a scenario, a cache and an old
+        // temporary of ours, reached through a link or owned by nobody.
+        const std::filesystem::path there = c.as_link ? shared.temp.path() / "ailleurs" : shared.torvanel();
+        std::filesystem::create_directories(there / "scenarios");
+        std::filesystem::create_directories(there / "cache");
+        put(there / "scenarios" / "piège.spot", "mode = river\npot = 666\n");
+        const auto old_temp = there / "cache" / replacing_temporary_name("00000000000000ab.tvlcache", 4321, 0);
+        put(old_temp, "x");
+        timespec then{};
+        ::clock_gettime(CLOCK_REALTIME, &then);
+        then.tv_sec -= 2 * 3600;
+        const timespec times[2] = {then, then};
+        ASSERT_EQ(::utimensat(AT_FDCWD, old_temp.c_str(), times, 0), 0);
+        if (c.as_link) {
+            std::filesystem::create_symlink(there, shared.torvanel());
+        } else {
+            for (const auto& e : std::filesystem::recursive_directory_iterator(there))
+                ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
+            ASSERT_EQ(::lchown(there.c_str(), 65534, 65534), 0);
+        }
+        const auto before = tree_of(there);
+
+        const std::string expected =
+            fmt::format("Dossier {} ignoré : {}. Cache et scénarios perso désactivés.", shared.torvanel().string(), c.reason);
+        ::testing::internal::CaptureStderr();
+        report_app_dir_refusal();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Kestavo : " + expected + "\n");
+        AppState app = make_app_state();
+        EXPECT_FALSE(app.solve_cache);
+        EXPECT_TRUE(app.personal_scenarios.empty());
+        EXPECT_EQ(app.status_line.text, "❌ " + expected);
+        EXPECT_EQ(app.status_line.colour, kStatusErrorColour);
+        EXPECT_TRUE(list_scenario_files().empty());
+        scenarios_dir();
+        write_crash_log(Fault{"une faute", std::nullopt});
+        EXPECT_EQ(sweep_stale_temporaries_at_startup(), 0u);
+        // A scenario saved now has nowhere to go.
+        app.scenario_name = "perso";
+        apply_scenario_name_report(app, ScenarioNameReport{true, false}, true);
+        EXPECT_EQ(app.status_line.text, "❌ Erreur écriture : " + expected);
+        EXPECT_TRUE(app.personal_scenarios.empty());
+        EXPECT_EQ(tree_of(there), before);
+    }
 }
 
 }  // namespace

@@ -140,6 +140,30 @@ TEST(SpotFiles, ABareNameGetsTheExtensionAndAReplacementIsAskedFor) {
     EXPECT_EQ(parse_spot_file(slurp(dir.path() / "notes.txt"))->pot, "777");
 }
 
+// A spot file that is a link into a synced folder: the file there gets the
+// spot, the link stays, and the question was about the name the user chose.
+TEST(SpotFiles, ASaveOntoALinkWritesTheFileItNames) {
+    ScratchDir dir;
+    fs::create_directory(dir.path() / "synchro");
+    const fs::path target = dir.path() / "synchro" / "partage.spot";
+    const fs::path link = dir.path() / "raccourci.spot";
+    put(target, "mode = river\npot = 555\n");
+    fs::create_symlink("synchro/partage.spot", link);
+    ScriptedDialogs user;
+    user.save_answer = link;
+    user.replace_answer = true;
+    AppState app;
+    app.spot.pot = "321";
+    save_spot_file(app, user.dialogs());
+    EXPECT_EQ(user.replace_asked, std::vector<fs::path>{link});
+    EXPECT_EQ(app.status_line.text, "✅ Sauvé : " + link.string());
+    EXPECT_EQ(app.status_line.colour, kStatusOkColour);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), "synchro/partage.spot");
+    EXPECT_EQ(slurp(target), format_spot_file(app.spot));
+    EXPECT_EQ(parse_spot_file(slurp(link))->pot, "321");
+}
+
 TEST(SpotFiles, ExtensionRule) {
     EXPECT_EQ(with_spot_extension("/a/monspot"), fs::path("/a/monspot.spot"));
     EXPECT_EQ(with_spot_extension("/a/mon.spot"), fs::path("/a/mon.spot"));

@@ -251,6 +251,7 @@ TEST_F(WindowResultsTest, AScenarioSavedWhoseFolderFlushFailsIsReportedSavedAndT
 
     // The folder cannot be flushed once the new file is in place: the save
     // has happened all the same.
+    forget_recorded_troubles();
     const FaultHook original = install_fault_hook(make_crash_log_hook({}));
     const FolderSync system_sync = replace_folder_sync(&failing_folder_sync);
     app.spot.pot = "321";
@@ -265,14 +266,14 @@ TEST_F(WindowResultsTest, AScenarioSavedWhoseFolderFlushFailsIsReportedSavedAndT
     EXPECT_EQ(app.status_line.colour, kStatusOkColour);
     ASSERT_EQ(app.personal_scenarios.size(), 2u);  // the list read again
     for (const ScenarioFile& f : app.personal_scenarios) EXPECT_EQ(parse_spot_file(f.text)->pot, "321") << f.name;
-    // One crash-log record per save, naming the file and the system's error.
+    // One crash-log record, naming the file and the system's error; the
+    // second save's failure, of the same kind, is not recorded again.
     const auto log = read_text_file(crash_log_path());
     ASSERT_TRUE(log.has_value());
-    for (const char* name : {"flush.spot", "autre.spot"}) {
-        const std::size_t at = log->find(name);
-        ASSERT_NE(at, std::string::npos) << *log;
-        EXPECT_NE(log->find("Input/output error", at), std::string::npos) << *log;
-    }
+    const std::size_t at = log->find("flush.spot");
+    ASSERT_NE(at, std::string::npos) << *log;
+    EXPECT_NE(log->find("Input/output error", at), std::string::npos) << *log;
+    EXPECT_EQ(log->find("autre.spot"), std::string::npos) << *log;
     EXPECT_EQ(log->rfind("panic: ", 0), 0u) << *log;
 }
 

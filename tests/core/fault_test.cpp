@@ -1,6 +1,7 @@
 #include "core/fault.h"
 
 #include <exception>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -75,6 +76,39 @@ TEST(Fault, NotCaughtAsStdException) {
 
 TEST(Fault, PositionFormat) {
     EXPECT_EQ(format_source_position({"src/a.cpp", 12, 5}), "src/a.cpp:12:5");
+}
+
+// Two places that each report one kind of trouble that is not fatal.
+void flush_trouble(int n) { record_fault("dossier " + std::to_string(n)); }
+void other_trouble() { record_fault("autre"); }
+
+TEST(Fault, ATroubleFromOnePlaceIsRecordedOncePerRun) {
+    forget_recorded_troubles();
+    std::vector<std::string> seen;
+    auto previous = install_fault_hook([&](const Fault& f) { seen.push_back(f.message); });
+    for (int i = 0; i < 5; ++i) flush_trouble(i);
+    other_trouble();
+    other_trouble();
+    EXPECT_EQ(seen, (std::vector<std::string>{"dossier 0", "autre"}));
+    // Faults themselves are always recorded.
+    for (int i = 0; i < 2; ++i) EXPECT_THROW(fault("grave"), Fault);
+    EXPECT_EQ(seen.size(), 4u);
+    install_fault_hook(previous);
+
+    // A trouble raised while the hook runs never reaches it, so it is not
+    // taken as recorded: the next one from that place is.
+    forget_recorded_troubles();
+    seen.clear();
+    previous = install_fault_hook([&](const Fault& f) {
+        seen.push_back(f.message);
+        flush_trouble(-1);
+    });
+    other_trouble();
+    flush_trouble(7);
+    flush_trouble(8);
+    EXPECT_EQ(seen, (std::vector<std::string>{"autre", "dossier 7"}));
+    install_fault_hook(previous);
+    forget_recorded_troubles();
 }
 
 }  // namespace

@@ -222,6 +222,7 @@ TEST(ReplacingTemporaries, AFolderFlushFailingAfterTheRenameIsRecordedAndTheSave
     ScratchDir dir;
     const auto target = dir.path() / "a.spot";
     put(target, "old");
+    forget_recorded_troubles();
     std::vector<Fault> recorded;
     const FaultHook original = install_fault_hook([&recorded](const Fault& f) { recorded.push_back(f); });
     const FolderSync system_sync = replace_folder_sync(&failing_folder_sync);
@@ -246,6 +247,93 @@ TEST(ReplacingTemporaries, AFolderFlushFailingAfterTheRenameIsRecordedAndTheSave
     EXPECT_TRUE(write_file_replacing(target, "newer").has_value());
     install_fault_hook(kept);
     EXPECT_TRUE(recorded.empty());
+}
+
+}  // namespace
+}  // namespace kestavo
+
+namespace kestavo {
+namespace {
+
+std::string file_text(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A file chosen by the user may be a link into another folder (a synced
+// one, say): the file it names is replaced, and the link stays a link.
+TEST(ReplacingTemporaries, ASaveOntoALinkReplacesTheFileItNames) {
+    namespace fs = std::filesystem;
+    ScratchDir dir;
+    const fs::path& d = dir.path();
+    for (const char* sub : {"synced", "synced/deep", "sub"}) fs::create_directory(d / sub);
+    struct Link {
+        const char* name;  // relative to the scratch folder
+        std::string text;  // what the link holds
+    };
+    struct Case {
+        const char* what;
+        std::vector<Link> links;  // the first is the name written to
+        const char* target;       // the file that must get the content
+        bool target_there;
+    };
+    const Case cases[] = {
+        {"absolute", {{"a.spot", (d / "synced" / "a.spot").string()}}, "synced/a.spot", true},
+        // Relative to the link's own folder, never to the working folder.
+        {"relative", {{"sub/b.spot", "../synced/b.spot"}}, "synced/b.spot", true},
+        {"chain of two",
+         {{"c.spot", "sub/c2.spot"}, {"sub/c2.spot", (d / "synced" / "deep" / "c.spot").string()}},
+         "synced/deep/c.spot",
+         true},
+        // A link to nothing yet: the file it names is made, in its folder.
+        {"dangling", {{"e.spot", "synced/e.spot"}}, "synced/e.spot", false},
+    };
+    for (const Case& c : cases) {
+        if (c.target_there) {
+            put(d / c.target, "old");
+            ::chmod((d / c.target).c_str(), 0640);
+        }
+        for (const Link& l : c.links) fs::create_symlink(l.text, d / l.name);
+        const auto written = write_file_replacing(d / c.links[0].name, "new");
+        ASSERT_TRUE(written.has_value()) << c.what << ": " << written.error();
+        EXPECT_EQ(file_text(d / c.target), "new") << c.what;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(d / c.target))) << c.what;
+        for (const Link& l : c.links) {
+            EXPECT_TRUE(fs::is_symlink(d / l.name)) << c.what << ": " << l.name;
+            std::error_code ec;
+            EXPECT_EQ(fs::read_symlink(d / l.name, ec).string(), l.text) << c.what << ": " << l.name;
+        }
+        if (c.target_there) {
+            // The file replaced keeps its permissions.
+            struct stat st{};
+            ASSERT_EQ(::stat((d / c.target).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0640u) << c.what;
+        }
+    }
+    // Nothing but the links and their files: no temporary left anywhere.
+    EXPECT_EQ(names_in(d), (std::set<std::string>{"synced", "sub", "a.spot", "c.spot", "e.spot"}));
+    EXPECT_EQ(names_in(d / "sub"), (std::set<std::string>{"b.spot", "c2.spot"}));
+    EXPECT_EQ(names_in(d / "synced"), (std::set<std::string>{"deep", "a.spot", "b.spot", "e.spot"}));
+    EXPECT_EQ(names_in(d / "synced" / "deep"), std::set<std::string>{"c.spot"});
+}
+
+TEST(ReplacingTemporaries, ALoopOfLinksIsAFailureAndWritesNothing) {
+    namespace fs = std::filesystem;
+    ScratchDir dir;
+    const fs::path& d = dir.path();
+    fs::create_symlink("y.spot", d / "x.spot");
+    fs::create_symlink("x.spot", d / "y.spot");
+    fs::create_symlink("self.spot", d / "self.spot");
+    for (const char* name : {"x.spot", "self.spot"}) {
+        const auto written = write_file_replacing(d / name, "new");
+        ASSERT_FALSE(written.has_value()) << name;
+        EXPECT_EQ(written.error(), "Too many levels of symbolic links") << name;
+    }
+    EXPECT_EQ(names_in(d), (std::set<std::string>{"x.spot", "y.spot", "self.spot"}));
+    std::error_code ec;
+    EXPECT_EQ(fs::read_symlink(d / "x.spot", ec), "y.spot");
+    EXPECT_EQ(fs::read_symlink(d / "y.spot", ec), "x.spot");
+    EXPECT_EQ(fs::read_symlink(d / "self.spot", ec), "self.spot");
 }
 
 }  // namespace

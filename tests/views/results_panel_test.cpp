@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -11,6 +12,7 @@
 #include "../support/scratch.h"
 #include "app/matrix_cells.h"
 #include "app/text_file.h"
+#include "core/file.h"
 #include "harness.h"
 #include "results_fixture.h"
 #include "ui/file_dialog.h"
@@ -395,6 +397,28 @@ TEST_F(ExportFixture, NothingToExportWithoutASolverResult) {
     export_current_result(app);
     EXPECT_EQ(asked, 0);
     EXPECT_TRUE(files().empty());
+}
+
+// An export killed in the middle leaves its temporaries beside the files it
+// was writing; the next export into that folder tidies them, as a spot save
+// tidies its own folder.
+TEST_F(ExportFixture, AnExportTidiesItsFolderOfOldTemporariesOfKilledExports) {
+    namespace fs = std::filesystem;
+    const fs::path old_csv = dir.path() / replacing_temporary_name("hier.csv", 4242, 3);
+    const fs::path old_png = dir.path() / replacing_temporary_name("hier_oop.png", 4242, 1);
+    const fs::path young = dir.path() / replacing_temporary_name("hier_ip.png", 4243, 2);
+    // Another program's temporary, of the shape many programs use.
+    const fs::path foreign = dir.path() / ".rapport.xlsx.4242-0.tmp";
+    for (const fs::path& p : {old_csv, old_png, young, foreign}) put(p, "x");
+    const auto two_hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    for (const fs::path& p : {old_csv, old_png, foreign}) fs::last_write_time(p, two_hours_ago);
+    answer = dir.path() / "mon_spot.png";
+    export_current_result(app);
+    EXPECT_EQ(app.status_line.text, "📷 Exporté : mon_spot_oop.png / mon_spot_ip.png / mon_spot.csv");
+    EXPECT_FALSE(fs::exists(old_csv));
+    EXPECT_FALSE(fs::exists(old_png));
+    EXPECT_TRUE(fs::exists(young));  // maybe an export under way in another window
+    EXPECT_TRUE(fs::exists(foreign));
 }
 
 }  // namespace
