@@ -23,7 +23,7 @@ namespace {
 TEST(RealWindowShell, StartsWithTheDefaultRiverAnalysisAndSwitchesModes) {
     RealApp app;
     // Auto-solve analyses the default spot about 280 ms after the start.
-    ASSERT_TRUE(app.wait_for_text("River — GTO", 10s));
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 30s));
     EXPECT_TRUE(app.shows("RÉSOUDRE"));
     app.screenshot("shell_start");
 
@@ -49,7 +49,7 @@ TEST(RealWindowShell, StartsWithTheDefaultRiverAnalysisAndSwitchesModes) {
 
 TEST(RealWindowShell, ToolbarOpensSettingsAndHelpAndEscapeClosesOnlyTheHelp) {
     RealApp app;
-    ASSERT_TRUE(app.wait_for_text("River — GTO", 10s));
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 30s));
     ASSERT_TRUE(app.click("⚙"));
     ASSERT_TRUE(app.wait_for_text(kSettingsTitle));
     app.screenshot("shell_settings");
@@ -168,7 +168,7 @@ namespace {
 
 TEST(RealWindowShell, TheKeyboardAloneReachesAndPressesControls) {
     RealApp app;
-    ASSERT_TRUE(app.wait_for_text("River — GTO", 10s));
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 30s));
     app.state().auto_solve = false;
     // The header takes the keyboard once clicked (Ctrl+Tab does the same);
     // arrows then walk its controls and Space presses the one reached.

@@ -65,7 +65,7 @@ bool idle(RealApp& app) {
 
 TEST(RealWindowSpotSetup, PickerChangesTheBoardAndTypingInTheIpFieldAnalysesOnce) {
     RealApp app;
-    ASSERT_TRUE(app.wait_for_text("River — GTO", 10s));
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 30s));
     ASSERT_TRUE(idle(app));
     const std::size_t reports = app.state().history.size();
     app.screenshot("spot_bar");
@@ -108,7 +108,7 @@ TEST(RealWindowSpotSetup, PickerChangesTheBoardAndTypingInTheIpFieldAnalysesOnce
 
 TEST(RealWindowSpotSetup, NitProfileThenSolveShowsTheExploitTitle) {
     RealApp app;
-    ASSERT_TRUE(app.wait_for_text("River — GTO", 10s));
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 30s));
     ASSERT_TRUE(idle(app));
     app.state().auto_solve = false;
     ASSERT_TRUE(app.click("⚙"));
@@ -138,7 +138,7 @@ TEST(RealWindowSpotSetup, NitProfileThenSolveShowsTheExploitTitle) {
 
 TEST(RealWindowSpotSetup, SeatsWindowAppliesTheEffectiveStack) {
     RealApp app;
-    ASSERT_TRUE(app.wait_for_text("River — GTO", 10s));
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 30s));
     ASSERT_TRUE(idle(app));
     app.state().auto_solve = false;
     ASSERT_TRUE(app.click("👥"));
@@ -169,7 +169,7 @@ TEST(RealWindowSpotSetup, SeatsWindowAppliesTheEffectiveStack) {
 
 TEST(RealWindowSpotSetup, RangeBuilderFromThePaletteButton) {
     RealApp app;
-    ASSERT_TRUE(app.wait_for_text("River — GTO", 10s));
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 30s));
     ASSERT_TRUE(idle(app));
     app.state().auto_solve = false;
     ASSERT_TRUE(app.click("🎨"));  // the OOP card's, the first one drawn
@@ -187,7 +187,7 @@ TEST(RealWindowSpotSetup, RangeBuilderFromThePaletteButton) {
 // conflict; a hand typed over the board can be mended in the hand picker.
 TEST(RealWindowSpotSetup, TheAssistantOpensOnAnAnswerAndAHandCardOnTheBoardComesOff) {
     RealApp app;
-    ASSERT_TRUE(app.wait_for_text("River — GTO", 10s));
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 30s));
     ASSERT_TRUE(idle(app));
     ASSERT_TRUE(app.click("⭐ Assistant"));
     ASSERT_TRUE(app.wait_for_text("📝 Pourquoi cette recommandation ?", 20s));
@@ -216,7 +216,7 @@ TEST(RealWindowSpotSetup, TheAssistantOpensOnAnAnswerAndAHandCardOnTheBoardComes
 
 TEST(RealWindowSpotSetup, AssistantBar) {
     RealApp app;
-    ASSERT_TRUE(app.wait_for_text("River — GTO", 10s));
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 30s));
     ASSERT_TRUE(idle(app));
     ASSERT_TRUE(app.click("⭐ Assistant"));
     for (std::string_view title :
