@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "app/startup.h"
@@ -17,6 +20,8 @@
 
 // Xlib last: its macros (None, Bool, Status ...) would clash with the
 // headers above.
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -44,16 +49,54 @@ void restore_env(const char* name, const std::optional<std::string>& value) {
     }
 }
 
-void fake_key(Display* d, unsigned long keysym, bool down) {
-    const KeyCode code = XKeysymToKeycode(d, static_cast<KeySym>(keysym));
+// Sends one key change and waits until the X server has taken it: the
+// events it makes are then on their way to the window.
+void fake_key(Display* d, KeyCode code, bool down) {
     XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
-    XFlush(d);
+    XSync(d, False);
 }
 
 // True when the unshifted key of `keysym` does not produce it.
 bool needs_shift(Display* d, unsigned long keysym) {
     const KeyCode code = XKeysymToKeycode(d, static_cast<KeySym>(keysym));
     return XkbKeycodeToKeysym(d, code, 0, 0) != static_cast<KeySym>(keysym);
+}
+
+// The GLFW key of an X key code (GLFW's scancodes are X key codes), or
+// GLFW_KEY_UNKNOWN.
+int glfw_key_of(KeyCode code) {
+    static const std::unordered_map<int, int> keys = [] {
+        std::unordered_map<int, int> m;
+        for (int k = GLFW_KEY_SPACE; k <= GLFW_KEY_LAST; ++k) {
+            const int scancode = glfwGetKeyScancode(k);
+            if (scancode > 0) m.emplace(scancode, k);
+        }
+        return m;
+    }();
+    const auto it = keys.find(code);
+    return it == keys.end() ? GLFW_KEY_UNKNOWN : it->second;
+}
+
+bool viewable(Display* d, ::Window w) {
+    XWindowAttributes attrs;
+    return XGetWindowAttributes(d, w, &attrs) && attrs.map_state == IsViewable;
+}
+
+bool has_focus(Display* d, ::Window w) {
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    return focus == w;
+}
+
+// Waits (polling the X server, which answers at once) for `done`.
+bool wait_server(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return done();
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
 }
 
 }  // namespace
@@ -80,26 +123,42 @@ RealApp::RealApp(RealAppOptions options) : options_(options) {
     wo.height = options_.height;
     auto opened = Window::open(wo);
     if (!opened) {
-        ADD_FAILURE() << "window: " << debug_string(opened.error());
+        fail("the program's window did not open: " + debug_string(opened.error()));
         return;
     }
     window_ = std::move(*opened);
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) {
+        fail("the test's own connection to the display did not open");
+        return;
+    }
+    // A key the program is slow to read must not repeat meanwhile.
+    XAutoRepeatOff(dpy(display_));
+    XSync(dpy(display_), False);
+    xid_ = glfwGetX11Window(window_->handle());
     install_look(window_->content_scale());
     app_ = std::make_unique<AppState>(make_app_state());
     body_ = [this](FrameContext& ctx) { update_frame(*app_, ctx); };
-    display_ = XOpenDisplay(nullptr);
-    if (!display_) ADD_FAILURE() << "XOpenDisplay failed";
-    glfwFocusWindow(window_->handle());
-    // The window is mapped and has drawn its first frames.
-    run_for(200ms);
+    // Mapped before it can take the keyboard, then focused: keys go to it.
+    if (!wait_server([&] { return viewable(dpy(display_), xid_); }, kInputBound)) {
+        fail("the program's window was never mapped");
+        return;
+    }
+    keep_focus();
+    // A window that sizes itself is drawn from its second frame on.
+    draw_frames(3);
 }
 
 RealApp::~RealApp() {
     if (display_) {
-        // No key or button left down for the next test.
-        XTestFakeButtonEvent(dpy(display_), 1, False, CurrentTime);
-        XFlush(dpy(display_));
-        XCloseDisplay(dpy(display_));
+        // No key or button left down for the next test, and the server's
+        // key repeat back as it was.
+        Display* d = dpy(display_);
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        for (const KeySym sym : {XK_Control_L, XK_Shift_L}) XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), False, CurrentTime);
+        XAutoRepeatOn(d);
+        XSync(d, False);
+        XCloseDisplay(d);
     }
     close();
     EXPECT_TRUE(wait_for_job_threads(std::chrono::seconds(60))) << "a job did not stop";
@@ -110,6 +169,21 @@ RealApp::~RealApp() {
         std::error_code ec;
         std::filesystem::remove_all(home_, ec);
     }
+}
+
+void RealApp::fail(std::string_view what) {
+    if (failure_.empty()) failure_ = what;
+    ADD_FAILURE() << what;
+}
+
+AppState& RealApp::state() {
+    if (!app_) throw NotOpened(failure_.empty() ? "the program is closed" : failure_);
+    return *app_;
+}
+
+Window& RealApp::window() {
+    if (!window_) throw NotOpened(failure_);
+    return *window_;
 }
 
 void RealApp::close() {
@@ -135,7 +209,7 @@ void RealApp::run_for(std::chrono::milliseconds duration) {
 bool RealApp::run_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return done();
+        if (std::chrono::steady_clock::now() >= end || !window_) return done();
         step(20ms);
     }
     return true;
@@ -143,8 +217,13 @@ bool RealApp::run_until(const std::function<bool()>& done, std::chrono::millisec
 
 void RealApp::draw() {
     if (!window_) return;
+    glfwPollEvents();
     window_->draw_frame(body_);
     window_->present();
+}
+
+void RealApp::draw_frames(int count) {
+    for (int i = 0; i < count; ++i) draw();
 }
 
 std::optional<Rect> RealApp::find_text(std::string_view label) const { return find_drawn_text(label); }
@@ -157,86 +236,214 @@ bool RealApp::wait_until_gone(std::string_view label, std::chrono::milliseconds 
     return run_until([&] { return !shows(label); }, timeout);
 }
 
-void RealApp::pump_input() { run_for(40ms); }
+bool RealApp::poll_until(const std::function<bool()>& seen, std::chrono::milliseconds bound) {
+    // The window's own events only: its pacing is left alone, so the frames
+    // it asked for are still drawn by the next step.
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!seen()) {
+        if (std::chrono::steady_clock::now() >= end) return seen();
+        glfwWaitEventsTimeout(0.02);
+    }
+    return true;
+}
+
+void RealApp::keep_focus() {
+    if (!ready() || has_focus(dpy(display_), xid_)) return;
+    XSetInputFocus(dpy(display_), xid_, RevertToParent, CurrentTime);
+    XSync(dpy(display_), False);
+    if (!wait_server([&] { return has_focus(dpy(display_), xid_); }, kInputBound)) {
+        fail("the program's window never took the keyboard");
+    }
+}
+
+bool RealApp::key(unsigned long keysym, bool down) {
+    Display* d = dpy(display_);
+    const KeyCode code = XKeysymToKeycode(d, static_cast<KeySym>(keysym));
+    const int glfw_key = glfw_key_of(code);
+    if (code == 0 || glfw_key == GLFW_KEY_UNKNOWN) {
+        fail("no key of the test display makes keysym " + std::to_string(keysym));
+        return false;
+    }
+    fake_key(d, code, down);
+    const int want = down ? GLFW_PRESS : GLFW_RELEASE;
+    if (!poll_until([&] { return glfwGetKey(window_->handle(), glfw_key) == want; })) {
+        fail("the program never saw keysym " + std::to_string(keysym) + (down ? " go down" : " come up"));
+        return false;
+    }
+    return true;
+}
+
+bool RealApp::button(bool down) {
+    XTestFakeButtonEvent(dpy(display_), 1, down ? True : False, CurrentTime);
+    XSync(dpy(display_), False);
+    const int want = down ? GLFW_PRESS : GLFW_RELEASE;
+    if (!poll_until([&] { return glfwGetMouseButton(window_->handle(), GLFW_MOUSE_BUTTON_LEFT) == want; })) {
+        fail(down ? "the program never saw the button go down" : "the program never saw the button come up");
+        return false;
+    }
+    return true;
+}
 
 void RealApp::move_to(ImVec2 pos) {
+    if (!ready()) return;
     int wx = 0, wy = 0;
     glfwGetWindowPos(window_->handle(), &wx, &wy);
     // ImGui works in window points; X in pixels of the screen.
     const float scale = window_->content_scale();
-    XTestFakeMotionEvent(dpy(display_), -1, wx + static_cast<int>(pos.x * scale + 0.5f),
-                         wy + static_cast<int>(pos.y * scale + 0.5f), CurrentTime);
-    XFlush(dpy(display_));
-    pump_input();
+    const int x = static_cast<int>(pos.x * scale + 0.5f), y = static_cast<int>(pos.y * scale + 0.5f);
+    XTestFakeMotionEvent(dpy(display_), -1, wx + x, wy + y, CurrentTime);
+    XSync(dpy(display_), False);
+    // The frame reads the pointer from the server: the first one drawn after
+    // the move has it, unless the window lost the pointer and the keyboard.
+    const ImVec2 want(static_cast<float>(x) / scale, static_cast<float>(y) / scale);
+    const auto there = [&] {
+        const ImVec2 at = ImGui::GetIO().MousePos;
+        return std::fabs(at.x - want.x) <= 0.5f && std::fabs(at.y - want.y) <= 0.5f;
+    };
+    const auto end = std::chrono::steady_clock::now() + kInputBound;
+    draw();
+    while (!there()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            fail("the program never saw the pointer at the point it was moved to");
+            return;
+        }
+        keep_focus();
+        glfwWaitEventsTimeout(0.02);
+        draw();
+    }
 }
 
 void RealApp::click_at(ImVec2 pos) {
+    if (!ready()) return;
     move_to(pos);
-    XTestFakeButtonEvent(dpy(display_), 1, True, CurrentTime);
-    XFlush(dpy(display_));
-    pump_input();
-    XTestFakeButtonEvent(dpy(display_), 1, False, CurrentTime);
-    XFlush(dpy(display_));
-    run_for(80ms);
+    // The press in a frame of its own, then the release in the next: what a
+    // button needs to be clicked.
+    if (!button(true)) return;
+    draw();
+    if (!button(false)) return;
+    draw();
+    // What the click changed, drawn.
+    draw();
+}
+
+bool RealApp::click(std::string_view label, std::chrono::milliseconds appear) {
+    return click([this, label] { return find_text(label); }, label, appear);
+}
+
+std::optional<Rect> RealApp::settled(const std::function<std::optional<Rect>()>& locate,
+                                     std::chrono::milliseconds appear) {
+    const auto same = [](const Rect& a, const Rect& b) {
+        return a.min.x == b.min.x && a.min.y == b.min.y && a.max.x == b.max.x && a.max.y == b.max.y;
+    };
+    const auto end = std::chrono::steady_clock::now() + appear;
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (!run_until([&] { return locate().has_value(); }, std::max(left, 0ms))) return std::nullopt;
+        std::optional<Rect> at = locate();
+        for (int i = 0; i < 50 && at; ++i) {
+            draw();
+            const std::optional<Rect> now = locate();
+            if (now && same(*now, *at)) return now;
+            at = now;
+        }
+        // Gone again, or never still: looked for anew while time is left.
+        if (std::chrono::steady_clock::now() >= end) return at;
+    }
+}
+
+std::optional<Rect> RealApp::settled(std::string_view label, std::chrono::milliseconds appear) {
+    return settled([this, label] { return find_text(label); }, appear);
+}
+
+bool RealApp::click(const std::function<std::optional<Rect>()>& locate, std::string_view what,
+                    std::chrono::milliseconds appear) {
+    if (!ready()) return false;
+    const auto contains = [](const Rect& r, ImVec2 p) {
+        return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y;
+    };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::optional<Rect> at = settled(locate, appear);
+        if (!at) return false;
+        move_to(at->center());
+        if (!button(true)) return false;
+        draw();
+        // Where the target was in the very frame that saw the press: what
+        // the press met.
+        const std::optional<Rect> pressed_on = locate();
+        const bool hit = pressed_on && contains(*pressed_on, ImGui::GetIO().MousePos);
+        if (!button(false)) return false;
+        draw();
+        draw();
+        if (hit) return true;
+        // The target moved between the frame that located it and the press:
+        // the press met something else or nothing, and is made again where
+        // the target is now.
+    }
+    fail("the click on \"" + std::string(what) + "\" never landed on it: it kept moving");
+    return false;
 }
 
 void RealApp::scroll_at(ImVec2 pos, int notches) {
+    if (!ready() || notches == 0) return;
     move_to(pos);
-    // X reports the wheel as buttons 4 (up) and 5 (down), one press a notch.
-    const unsigned button = notches < 0 ? 4 : 5;
-    for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
-        XTestFakeButtonEvent(dpy(display_), button, True, CurrentTime);
-        XTestFakeButtonEvent(dpy(display_), button, False, CurrentTime);
+    // X reports the wheel as buttons 4 (up) and 5 (down), one press a notch;
+    // the program adds them up until its next frame.
+    const unsigned wheel_button = notches < 0 ? 4 : 5;
+    const int count = notches < 0 ? -notches : notches;
+    const float want = ImGui::GetIO().MouseWheel - static_cast<float>(notches);
+    for (int i = 0; i < count; ++i) {
+        XTestFakeButtonEvent(dpy(display_), wheel_button, True, CurrentTime);
+        XTestFakeButtonEvent(dpy(display_), wheel_button, False, CurrentTime);
     }
-    XFlush(dpy(display_));
-    run_for(80ms);
-}
-
-bool RealApp::click(std::string_view label) {
-    if (!wait_for_text(label, 5s)) return false;
-    // A window that fits its contents, text above the label that just
-    // changed, or a wheel turn whose events reach the program late on a
-    // loaded machine, can still move it: click where it stays put over two
-    // frames, each drawn after the input that arrived meanwhile.
-    std::optional<Rect> at = find_text(label);
-    for (int i = 0; i < 20; ++i) {
-        run_for(20ms);
-        draw();
-        const std::optional<Rect> now = find_text(label);
-        if (!now) return false;
-        const bool still = now->min.x == at->min.x && now->min.y == at->min.y && now->max.x == at->max.x &&
-                           now->max.y == at->max.y;
-        at = now;
-        if (still) break;
+    XSync(dpy(display_), False);
+    if (!poll_until([&] { return ImGui::GetIO().MouseWheel == want; })) {
+        fail("the program never saw the whole wheel turn");
+        return;
     }
-    click_at(at->center());
-    return true;
+    // The frame that scrolls, then one laid out from the scrolled position.
+    draw_frames(2);
 }
 
 void RealApp::press_key(unsigned long keysym, bool control) {
-    if (control) fake_key(dpy(display_), XK_Control_L, true);
-    fake_key(dpy(display_), keysym, true);
-    pump_input();
-    fake_key(dpy(display_), keysym, false);
-    if (control) fake_key(dpy(display_), XK_Control_L, false);
-    run_for(80ms);
+    if (!ready()) return;
+    keep_focus();
+    if (control && !key(XK_Control_L, true)) return;
+    // The key down in a frame of its own, then up in the next: held across
+    // one frame only, so nothing repeats it.
+    if (key(keysym, true)) {
+        draw();
+        key(keysym, false);
+    }
+    if (control) key(XK_Control_L, false);
+    draw();
+    // What the key changed, drawn.
+    draw();
+}
+
+void RealApp::tap(unsigned long keysym, int times) {
+    for (int i = 0; i < times; ++i) press_key(keysym);
 }
 
 void RealApp::type(std::string_view ascii) {
+    if (!ready()) return;
+    keep_focus();
     Display* d = dpy(display_);
     for (char c : ascii) {
         const unsigned long sym = static_cast<unsigned char>(c);
         const bool shift = needs_shift(d, sym);
-        if (shift) fake_key(d, XK_Shift_L, true);
-        fake_key(d, sym, true);
-        fake_key(d, sym, false);
-        if (shift) fake_key(d, XK_Shift_L, false);
-        run_for(15ms);
+        if (shift && !key(XK_Shift_L, true)) return;
+        // The character is queued as the key goes down; the frame after the
+        // release types it.
+        const bool typed = key(sym, true) && key(sym, false);
+        if (shift) key(XK_Shift_L, false);
+        if (!typed) return;
+        draw();
     }
-    run_for(60ms);
+    draw();
 }
 
 void RealApp::paste(std::string_view utf8) {
+    if (!ready()) return;
     glfwSetClipboardString(window_->handle(), std::string(utf8).c_str());
     press_key(XK_v, true);
 }
@@ -245,6 +452,7 @@ RgbImage RealApp::screenshot(std::string_view name) {
     RgbImage shot;
     if (!window_) return shot;
     int fb_w = 0, fb_h = 0;
+    glfwPollEvents();
     window_->draw_frame(body_);
     glfwGetFramebufferSize(window_->handle(), &fb_w, &fb_h);
     shot = read_back_buffer(static_cast<std::uint32_t>(fb_w), static_cast<std::uint32_t>(fb_h));
@@ -269,13 +477,20 @@ ChildProgram::ChildProgram(const std::filesystem::path& program, const std::file
     envp.push_back(nullptr);
     std::string path = program.string();
     char* argv[] = {path.data(), nullptr};
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) {
+        ADD_FAILURE() << "the test's own connection to the display did not open";
+        return;
+    }
+    // Keys the program reads late must not repeat meanwhile.
+    XAutoRepeatOff(dpy(display_));
+    XSync(dpy(display_), False);
     pid_t pid = -1;
     if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
         ADD_FAILURE() << "cannot start " << path;
         return;
     }
     pid_ = pid;
-    display_ = XOpenDisplay(nullptr);
 }
 
 ChildProgram::~ChildProgram() {
@@ -286,7 +501,10 @@ ChildProgram::~ChildProgram() {
             waitpid(pid_, &status, 0);
         }
     }
-    if (display_) XCloseDisplay(dpy(display_));
+    if (display_) {
+        XAutoRepeatOn(dpy(display_));
+        XCloseDisplay(dpy(display_));
+    }
 }
 
 namespace {
@@ -331,36 +549,46 @@ std::optional<long> window_pid(Display* d, ::Window w) {
 
 bool ChildProgram::wait_for_window(std::chrono::milliseconds timeout) {
     if (!display_ || pid_ <= 0) return false;
-    const auto end = std::chrono::steady_clock::now() + timeout;
     Display* d = dpy(display_);
-    while (std::chrono::steady_clock::now() < end) {
-        window_ = find_window_of(d, DefaultRootWindow(d), pid_);
-        if (window_) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
+    return wait_server(
+        [&] {
+            window_ = find_window_of(d, DefaultRootWindow(d), pid_);
+            return window_ != 0;
+        },
+        timeout);
 }
 
-void ChildProgram::move_pointer_over_window() {
+bool ChildProgram::move_pointer_over_window() {
+    if (!display_ || !window_) return false;
     Display* d = dpy(display_);
     int x = 0, y = 0;
     ::Window child;
     XTranslateCoordinates(d, window_, DefaultRootWindow(d), 0, 0, &x, &y, &child);
     XTestFakeMotionEvent(d, -1, x + 400, y + 400, CurrentTime);
     XSetInputFocus(d, window_, RevertToParent, CurrentTime);
-    XFlush(d);
-    std::this_thread::sleep_for(100ms);
+    XSync(d, False);
+    return wait_server(
+        [&] {
+            ::Window root, in;
+            int rx, ry, wx, wy;
+            unsigned mask;
+            const bool over = XQueryPointer(d, window_, &root, &in, &rx, &ry, &wx, &wy, &mask) &&
+                              wx >= 0 && wy >= 0;
+            return over && has_focus(d, window_);
+        },
+        kInputBound);
 }
 
 void ChildProgram::press_key(unsigned long keysym) {
+    if (!display_) return;
     Display* d = dpy(display_);
-    fake_key(d, keysym, true);
-    std::this_thread::sleep_for(60ms);
-    fake_key(d, keysym, false);
-    std::this_thread::sleep_for(120ms);
+    const KeyCode code = XKeysymToKeycode(d, static_cast<KeySym>(keysym));
+    fake_key(d, code, true);
+    fake_key(d, code, false);
 }
 
 void ChildProgram::request_close() {
+    if (!display_ || !window_) return;
     Display* d = dpy(display_);
     XEvent ev{};
     ev.xclient.type = ClientMessage;
@@ -370,10 +598,11 @@ void ChildProgram::request_close() {
     ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
     ev.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, window_, False, NoEventMask, &ev);
-    XFlush(d);
+    XSync(d, False);
 }
 
 std::optional<int> ChildProgram::wait_exit(std::chrono::milliseconds timeout) {
+    if (pid_ <= 0) return std::nullopt;
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
         int status = 0;

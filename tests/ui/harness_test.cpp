@@ -1,10 +1,16 @@
 #include "harness.h"
+#include "real_app.h"
 
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <gtest/gtest-spi.h>
+#include <X11/keysym.h>
 
 #include "ui/emoji.h"
 #include "ui/fonts.h"
@@ -71,6 +77,32 @@ TEST(HeadlessUi, FindsTextDrawnAtAnotherSize) {
     ASSERT_TRUE(r);
     EXPECT_GT(r->max.x - r->min.x, 60.0f);
     EXPECT_TRUE(ui.find_text("🎯"));
+}
+
+}  // namespace
+}  // namespace kestavo::testing
+
+namespace kestavo::testing {
+namespace {
+
+// The program's window cannot open (no display here): the test that wanted
+// it fails with the reason, and whatever it asks of the program afterwards
+// is refused by an exception the test framework reports, never a crash.
+TEST(RealWindowHarness, AProgramWhoseWindowCannotOpenFailsTheTestWithItsReason) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    ::unsetenv("DISPLAY");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            RealApp app;
+            EXPECT_FALSE(app.opened());
+            EXPECT_THROW(app.state(), NotOpened);
+            EXPECT_FALSE(app.click("RÉSOUDRE", std::chrono::milliseconds(0)));
+            app.press_key(XK_Return);
+            app.scroll_at(ImVec2(10, 10), 3);
+        },
+        "the program's window did not open: NoDisplay");
+    if (display) ::setenv("DISPLAY", saved.c_str(), 1);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ namespace {
 // The window's rectangle as drawn in the last frame.
 std::optional<Rect> window_rect(std::string_view title) {
     const ImGuiWindow* w = ImGui::FindWindowByName(ui_text(title));
-    if (w == nullptr || !w->WasActive) return std::nullopt;
+    if (w == nullptr || !w->Active) return std::nullopt;
     return Rect{w->Pos, ImVec2(w->Pos.x + w->Size.x, w->Pos.y + w->Size.y)};
 }
 
@@ -29,21 +29,20 @@ TEST(RealWindowFittedTexts, BothSettingsHelpsWrapInsideTheWindow) {
     RealApp app;
     app.state().auto_solve = false;
     ASSERT_TRUE(app.click("⚙"));
-    ASSERT_TRUE(app.wait_for_text(kSettingsTitle));
-    const auto settings = window_rect(kSettingsTitle);
+    const auto settings = app.settled([] { return window_rect(kSettingsTitle); });
     ASSERT_TRUE(settings);
     const ImVec2 inside = settings->center();
     app.scroll_at(inside, 30);
     ASSERT_TRUE(app.click("Aide format des cartes"));
     app.scroll_at(inside, 30);
     ASSERT_TRUE(app.click("Aide modes"));
-    // Scrolled to the end once the opened section has its height.
+    // Scrolled to the end once the opened section has its height, which it
+    // takes from the frames after the click.
     for (int i = 0; i < 2; ++i) {
-        app.run_for(200ms);
+        app.draw_frames(2);
         app.scroll_at(inside, 30);
     }
     app.move_to(ImVec2(900, 30));
-    app.run_for(300ms);
     app.screenshot("settings_help_wrapped");
 
     // The ends of the two longest lines, each on the line it wrapped to,
@@ -88,13 +87,14 @@ TEST(RealWindowFittedTexts, TheStatusOfAnExportKeepsTheResultsInPlace) {
         const auto after = window_rect("##central_panel");
         ASSERT_TRUE(after);
         EXPECT_EQ(after->min.y, before->min.y);
-        const auto status = app.find_text("📷");
+        // Its start: the results' export button also begins with the emoji.
+        const auto status = app.find_text("📷 Exporté");
         ASSERT_TRUE(status);
         EXPECT_LT(status->max.y, after->min.y);
 
         // Its whole text shows under the pointer.
         app.move_to(status->center());
-        EXPECT_TRUE(app.wait_for_text(whole, 3s));
+        EXPECT_TRUE(app.wait_for_text(whole));
         if (c.width == 1600) app.screenshot("status_after_export");
         if (c.mode == Mode::Assistant) app.screenshot("status_after_export_narrow");
     }
@@ -119,7 +119,8 @@ TEST(RealWindowFittedTexts, NineMaxSequenceRowsReadableAndAligned) {
     app.draw();
     ASSERT_TRUE(app.wait_for_text("Décris la séquence d'actions préflop"));
     app.move_to(ImVec2(5, 890));
-    app.run_for(300ms);
+    // The window sizes itself to its rows over its first frames.
+    ASSERT_TRUE(app.settled([] { return window_rect(kSequenceTitle); }));
     app.screenshot("preflop_sequence_9max");
 
     // Every seat's name whole in the position column, where the first

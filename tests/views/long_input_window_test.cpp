@@ -23,9 +23,9 @@ TEST(RealWindowLongInput, TwentyThousandCharactersPastedInARangeShowTheErrorAndT
     app.state().auto_solve = false;
 
     // The OOP field, found by the range it shows, emptied and pasted into.
-    const auto oop = app.find_text("AA,KK,AKs");
+    const auto oop = app.settled("AA,KK,AKs");
     ASSERT_TRUE(oop);
-    app.click_at(oop->center());
+    ASSERT_TRUE(app.click("AA,KK,AKs"));
     app.press_key(XK_a, true);
     const std::string pasted(20000, 'Z');
     app.paste(pasted);

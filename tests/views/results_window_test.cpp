@@ -44,7 +44,6 @@ TEST(RealWindowResults, DefaultRiverMatricesClassDetailNodeAndExport) {
     ASSERT_TRUE(report->baseline.oop_bet);
     // Over the header's empty middle, so that no tooltip covers the cells.
     app.move_to(ImVec2(900, 30));
-    app.run_for(100ms);
 
     // The OOP AA cell is painted with the ramp's colour of its value: read
     // beside its class name, inside the cell.
@@ -62,7 +61,6 @@ TEST(RealWindowResults, DefaultRiverMatricesClassDetailNodeAndExport) {
     ASSERT_TRUE(app.wait_for_text("🔎 AA"));
     EXPECT_TRUE(app.shows("(reclique la même case pour fermer)"));
     app.move_to(ImVec2(900, 30));
-    app.run_for(100ms);
     app.screenshot("class_detail");
     app.scroll_at(ImVec2(1500, 600), -15);
     ASSERT_TRUE(app.click("AA"));
@@ -104,7 +102,6 @@ TEST(RealWindowResults, PreflopChartAndHelpCachePage) {
     EXPECT_TRUE(app.shows("✅ OPEN-RAISE (2.5 BB)"));
     EXPECT_FALSE(app.shows("River — GTO"));
     app.move_to(ImVec2(900, 30));
-    app.run_for(100ms);
     app.screenshot("preflop_chart");
     ASSERT_TRUE(app.click("3bet"));
     ASSERT_TRUE(app.wait_for_text("✅ 3BET"));
@@ -132,7 +129,6 @@ TEST(RealWindowResults, PreflopChartAndHelpCachePage) {
     EXPECT_TRUE(app.shows("Ma main"));
     EXPECT_TRUE(app.shows("MON ÉQUITÉ"));
     app.move_to(ImVec2(900, 30));
-    app.run_for(100ms);
     app.screenshot("assistant_verdict");
 }
 

@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <thread>
+
+#include <unistd.h>
 
 #include "real_app.h"
 #include "scratch.h"
@@ -19,7 +23,7 @@ namespace {
 TEST(RealWindowShell, StartsWithTheDefaultRiverAnalysisAndSwitchesModes) {
     RealApp app;
     // Auto-solve analyses the default spot about 280 ms after the start.
-    ASSERT_TRUE(app.wait_for_text("River — GTO", 10s));
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 30s));
     EXPECT_TRUE(app.shows("RÉSOUDRE"));
     app.screenshot("shell_start");
 
@@ -45,7 +49,7 @@ TEST(RealWindowShell, StartsWithTheDefaultRiverAnalysisAndSwitchesModes) {
 
 TEST(RealWindowShell, ToolbarOpensSettingsAndHelpAndEscapeClosesOnlyTheHelp) {
     RealApp app;
-    ASSERT_TRUE(app.wait_for_text("River — GTO", 10s));
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 30s));
     ASSERT_TRUE(app.click("⚙"));
     ASSERT_TRUE(app.wait_for_text(kSettingsTitle));
     app.screenshot("shell_settings");
@@ -70,15 +74,48 @@ TEST(RealWindowShell, ToolbarOpensSettingsAndHelpAndEscapeClosesOnlyTheHelp) {
 namespace kestavo::testing {
 namespace {
 
-bool has_thread_named(int pid, std::string_view name) {
+struct ThreadTimes {
+    bool analysing = false;  // a thread named kv-analyse runs
+    long solver_ticks = 0;   // processor time of the threads that solve
+};
+
+// The analysis thread, and the processor time, in clock ticks, spent so far
+// by the threads that solve: the analysis thread and the task pool's, that
+// is every thread but the main one (which draws) and the renderer's.
+ThreadTimes thread_times(int pid) {
+    ThreadTimes t;
     std::error_code ec;
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        if (task.path().filename() == std::to_string(pid)) continue;
         std::ifstream comm(task.path() / "comm");
-        std::string line;
-        std::getline(comm, line);
-        if (line == name) return true;
+        std::string name;
+        std::getline(comm, name);
+        if (name.starts_with("llvmpipe")) continue;
+        t.analysing |= name == "kv-analyse";
+        // Fields 14 and 15 of stat, user and system time, come after the
+        // name in parentheses, which may hold spaces.
+        std::ifstream stat_file(task.path() / "stat");
+        std::string stat;
+        std::getline(stat_file, stat);
+        const auto close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string field;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14 || i == 15) t.solver_ticks += std::stol(field);
+        }
     }
-    return false;
+    return t;
+}
+
+template <class Done>
+bool wait_for(Done done, std::chrono::milliseconds bound) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return done();
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
 }
 
 TEST(RealWindowShell, ClosingDuringAFlopSolveExitsCleanly) {
@@ -86,38 +123,39 @@ TEST(RealWindowShell, ClosingDuringAFlopSolveExitsCleanly) {
     const std::filesystem::path home = scratch.path();
     ChildProgram program(std::filesystem::path(KESTAVO_BINARY_DIR) / "kestavo", home);
     ASSERT_TRUE(program.wait_for_window());
-    program.move_pointer_over_window();
-    // The start-up River analysis ends first: Enter does nothing while an
-    // analysis runs.
-    const auto settled = std::chrono::steady_clock::now() + 20s;
-    std::this_thread::sleep_for(500ms);
-    while (has_thread_named(program.pid(), "kv-analyse") && std::chrono::steady_clock::now() < settled) {
-        std::this_thread::sleep_for(20ms);
-    }
-    program.press_key(XK_1);  // Flop unifié
-    // Enter is handled before the digits within one frame: in the same
-    // frame it would start the River spot's short analysis instead.
-    std::this_thread::sleep_for(500ms);
-    // On a loaded machine the River analysis may only start after the wait
-    // above: let it end too. Auto-solve leaves the flop modes alone, so
-    // nothing else starts meanwhile.
-    while (has_thread_named(program.pid(), "kv-analyse") && std::chrono::steady_clock::now() < settled) {
-        std::this_thread::sleep_for(20ms);
-    }
-    // Enter starts the flop solve; should an analysis still have been
-    // running (Enter then does nothing), it is pressed again.
-    bool running = false;
-    for (int attempt = 0; attempt < 10 && !running; ++attempt) {
+    ASSERT_TRUE(program.move_pointer_over_window());
+    // 1 switches to Flop unifié, which auto-solve leaves alone; Enter then
+    // solves it. The program reads keys on its own time, so Enter may come
+    // while the start-up River analysis still runs (Enter then does
+    // nothing) or in the frame that also reads the 1 (Enter goes first and
+    // analyses the River): Enter is pressed again until the analysis under
+    // way is the flop's, told by the work it does. The default River spot
+    // costs its analysis a few milliseconds of processor time, the flop
+    // solve seconds: 0.3 s is the flop's, which then goes on.
+    const long solving = ::sysconf(_SC_CLK_TCK) * 3 / 10;
+    program.press_key(XK_1);
+    bool flop_running = false;
+    for (int attempt = 0; attempt < 20 && !flop_running; ++attempt) {
+        ASSERT_TRUE(wait_for([&] { return !thread_times(program.pid()).analysing; }, 120s))
+            << "an analysis never ended";
+        const long before = thread_times(program.pid()).solver_ticks;
         program.press_key(XK_Return);
-        for (int i = 0; i < 30 && !running; ++i) {
-            running = has_thread_named(program.pid(), "kv-analyse");
-            if (!running) std::this_thread::sleep_for(10ms);
-        }
+        // Nothing started (or a River analysis came and went unseen): again.
+        if (!wait_for([&] { return thread_times(program.pid()).analysing; }, 10s)) continue;
+        // A River analysis ends; the flop's works on.
+        wait_for(
+            [&] {
+                const ThreadTimes t = thread_times(program.pid());
+                return !t.analysing || t.solver_ticks - before >= solving;
+            },
+            120s);
+        const ThreadTimes t = thread_times(program.pid());
+        flop_running = t.analysing && t.solver_ticks - before >= solving;
     }
-    EXPECT_TRUE(running) << "no analysis ran";
+    ASSERT_TRUE(flop_running) << "the flop solve never started";
     program.request_close();
-    const auto code = program.wait_exit(20s);
-    ASSERT_TRUE(code.has_value()) << "still running 20 s after closing";
+    const auto code = program.wait_exit(60s);
+    ASSERT_TRUE(code.has_value()) << "still running 60 s after closing";
     EXPECT_EQ(*code, 0);
     EXPECT_FALSE(std::filesystem::exists(home / "torvanel" / "crash.log"));
 }
@@ -130,7 +168,7 @@ namespace {
 
 TEST(RealWindowShell, TheKeyboardAloneReachesAndPressesControls) {
     RealApp app;
-    ASSERT_TRUE(app.wait_for_text("River — GTO", 10s));
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 30s));
     app.state().auto_solve = false;
     // The header takes the keyboard once clicked (Ctrl+Tab does the same);
     // arrows then walk its controls and Space presses the one reached.

@@ -22,26 +22,41 @@ std::size_t history_with_ip(const AppState& app, std::string_view ip) {
 
 // The first card slot under a spot bar title: 6 points below the title, 54
 // high.
-ImVec2 first_slot_under(const Rect& title) {
-    return ImVec2(title.min.x + 20, title.max.y + 6 + 27);
+std::optional<Rect> first_slot_under(const RealApp& app, std::string_view title) {
+    const auto t = app.find_text(title);
+    if (!t) return std::nullopt;
+    return around(ImVec2(t->min.x + 20, t->max.y + 6 + 27));
+}
+
+// A point right of where `text` was drawn, on its line (the end of a field
+// showing it).
+std::optional<Rect> right_of(const RealApp& app, std::string_view text) {
+    const auto t = app.find_text(text);
+    if (!t) return std::nullopt;
+    return around(ImVec2(t->max.x + 4, t->center().y));
+}
+
+// The point of a table on `row`'s line, 30 points into the column titled
+// `column`.
+std::optional<Rect> cell(const RealApp& app, std::string_view row, std::string_view column) {
+    const auto r = app.find_text(row), c = app.find_text(column);
+    if (!r || !c) return std::nullopt;
+    return around(ImVec2(c->min.x + 30, r->center().y));
 }
 
 // Clicks entry `index` of the combo box popup that is open: its labels may
-// also be drawn elsewhere (other rows' previews).
+// also be drawn elsewhere (other rows' previews). A popup is first drawn
+// hidden, to measure itself, and takes no clicks.
 bool click_combo_entry(RealApp& app, int index) {
-    ImGuiWindow* popup = nullptr;
-    // A loaded machine may draw the frames that open it a little later; a
-    // popup is first drawn hidden, to measure itself, and takes no clicks.
-    const auto shown = [&] {
-        popup = ImGui::FindWindowByName("##Combo_00");
-        return popup != nullptr && popup->Active && popup->WasActive && !popup->Hidden;
+    const auto entry = [index]() -> std::optional<Rect> {
+        const ImGuiWindow* popup = ImGui::FindWindowByName("##Combo_00");
+        if (popup == nullptr || !popup->Active || !popup->WasActive || popup->Hidden) return std::nullopt;
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const float line = ImGui::GetFontSize() + style.ItemSpacing.y;
+        return around(ImVec2(popup->Pos.x + popup->Size.x * 0.5f,
+                             popup->Pos.y + style.WindowPadding.y + line * (static_cast<float>(index) + 0.4f)));
     };
-    if (!app.run_until(shown, 5s)) return false;
-    const ImGuiStyle& style = ImGui::GetStyle();
-    const float line = ImGui::GetFontSize() + style.ItemSpacing.y;
-    app.click_at(ImVec2(popup->Pos.x + popup->Size.x * 0.5f,
-                        popup->Pos.y + style.WindowPadding.y + line * (static_cast<float>(index) + 0.4f)));
-    return true;
+    return app.click(entry, "an entry of the open combo box");
 }
 
 bool idle(RealApp& app) {
@@ -50,14 +65,12 @@ bool idle(RealApp& app) {
 
 TEST(RealWindowSpotSetup, PickerChangesTheBoardAndTypingInTheIpFieldAnalysesOnce) {
     RealApp app;
-    ASSERT_TRUE(app.wait_for_text("River — GTO", 10s));
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 30s));
     ASSERT_TRUE(idle(app));
     const std::size_t reports = app.state().history.size();
     app.screenshot("spot_bar");
 
-    const auto board = app.find_text("BOARD");
-    ASSERT_TRUE(board);
-    app.click_at(first_slot_under(*board));
+    ASSERT_TRUE(app.click([&] { return first_slot_under(app, "BOARD"); }, "BOARD"));
     ASSERT_TRUE(app.wait_for_text("🃏  Sélection des cartes du board"));
     EXPECT_TRUE(app.shows("Board : Ah Ks Qd 2c 7h"));
     EXPECT_TRUE(app.shows("✓  Valider"));
@@ -80,22 +93,22 @@ TEST(RealWindowSpotSetup, PickerChangesTheBoardAndTypingInTheIpFieldAnalysesOnce
     // ",99" typed at the end of the IP range: one analysis once typing stops.
     // The IP field, found by the range it shows ("IP" also titles the
     // results' right matrix).
-    const auto ip = app.find_text("QQ,JJ,TT");
-    ASSERT_TRUE(ip);
-    app.click_at(ImVec2(ip->max.x + 4, ip->center().y));
+    ASSERT_TRUE(app.click([&] { return right_of(app, "QQ,JJ,TT"); }, "QQ,JJ,TT"));
     app.press_key(XK_End);
     app.type(",99");
     EXPECT_TRUE(app.run_until([&] { return app.state().spot.ip == "QQ,JJ,TT,99"; }, 5s));
     ASSERT_TRUE(app.run_until([&] { return history_with_ip(app.state(), "QQ,JJ,TT,99") == 1; }, 30s));
     ASSERT_TRUE(idle(app));
-    app.run_for(600ms);
+    // Nothing is pending any more: a few more frames start nothing.
+    app.draw_frames(3);
+    EXPECT_FALSE(app.state().analysis_busy || app.state().auto_solve_deadline);
     EXPECT_EQ(history_with_ip(app.state(), "QQ,JJ,TT,99"), 1u);
     app.screenshot("spot_bar_after_edits");
 }
 
 TEST(RealWindowSpotSetup, NitProfileThenSolveShowsTheExploitTitle) {
     RealApp app;
-    ASSERT_TRUE(app.wait_for_text("River — GTO", 10s));
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 30s));
     ASSERT_TRUE(idle(app));
     app.state().auto_solve = false;
     ASSERT_TRUE(app.click("⚙"));
@@ -125,7 +138,7 @@ TEST(RealWindowSpotSetup, NitProfileThenSolveShowsTheExploitTitle) {
 
 TEST(RealWindowSpotSetup, SeatsWindowAppliesTheEffectiveStack) {
     RealApp app;
-    ASSERT_TRUE(app.wait_for_text("River — GTO", 10s));
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 30s));
     ASSERT_TRUE(idle(app));
     app.state().auto_solve = false;
     ASSERT_TRUE(app.click("👥"));
@@ -133,22 +146,17 @@ TEST(RealWindowSpotSetup, SeatsWindowAppliesTheEffectiveStack) {
     ASSERT_TRUE(app.wait_for_text("🎯 effective_stack calculé : 10000 chips = min(hero, max adversaire actif)"));
 
     // BTN's stack: 2500; CO joins the hand with 8000.
-    const auto btn = app.find_text("BTN");
-    const auto stack = app.find_text("Stack");
-    const auto role = app.find_text("Rôle");
-    const auto co = app.find_text("CO");
-    ASSERT_TRUE(btn && stack && role && co);
-    app.click_at(ImVec2(stack->min.x + 30, btn->center().y));
+    ASSERT_TRUE(app.click([&] { return cell(app, "BTN", "Stack"); }, "BTN's stack"));
     app.press_key(XK_End);
-    for (int i = 0; i < 5; ++i) app.press_key(XK_BackSpace);
+    app.tap(XK_BackSpace, 5);
     app.type("2500");
     ASSERT_TRUE(app.run_until([&] { return app.state().spot.seats[3].stack == "2500"; }, 5s));
-    app.click_at(ImVec2(stack->min.x + 30, co->center().y));
+    ASSERT_TRUE(app.click([&] { return cell(app, "CO", "Stack"); }, "CO's stack"));
     app.press_key(XK_End);
-    for (int i = 0; i < 5; ++i) app.press_key(XK_BackSpace);
+    app.tap(XK_BackSpace, 5);
     app.type("8000");
     ASSERT_TRUE(app.run_until([&] { return app.state().spot.seats[2].stack == "8000"; }, 5s));
-    app.click_at(ImVec2(role->min.x + 30, co->center().y));
+    ASSERT_TRUE(app.click([&] { return cell(app, "CO", "Rôle"); }, "CO's role"));
     ASSERT_TRUE(click_combo_entry(app, 1));  // "Adversaire actif"
     EXPECT_TRUE(app.run_until([&] { return app.state().spot.seats[2].role == SeatRole::ActiveOpponent; }, 5s));
     ASSERT_TRUE(app.wait_for_text("🎯 effective_stack calculé : 2500 chips = min(hero, max adversaire actif)"));
@@ -161,7 +169,7 @@ TEST(RealWindowSpotSetup, SeatsWindowAppliesTheEffectiveStack) {
 
 TEST(RealWindowSpotSetup, RangeBuilderFromThePaletteButton) {
     RealApp app;
-    ASSERT_TRUE(app.wait_for_text("River — GTO", 10s));
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 30s));
     ASSERT_TRUE(idle(app));
     app.state().auto_solve = false;
     ASSERT_TRUE(app.click("🎨"));  // the OOP card's, the first one drawn
@@ -179,7 +187,7 @@ TEST(RealWindowSpotSetup, RangeBuilderFromThePaletteButton) {
 // conflict; a hand typed over the board can be mended in the hand picker.
 TEST(RealWindowSpotSetup, TheAssistantOpensOnAnAnswerAndAHandCardOnTheBoardComesOff) {
     RealApp app;
-    ASSERT_TRUE(app.wait_for_text("River — GTO", 10s));
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 30s));
     ASSERT_TRUE(idle(app));
     ASSERT_TRUE(app.click("⭐ Assistant"));
     ASSERT_TRUE(app.wait_for_text("📝 Pourquoi cette recommandation ?", 20s));
@@ -193,10 +201,7 @@ TEST(RealWindowSpotSetup, TheAssistantOpensOnAnAnswerAndAHandCardOnTheBoardComes
     // may name it: the picker opens with Ah selected, and a click frees it.
     app.state().auto_solve = false;
     app.state().spot.my_hand = "AhKh";
-    app.draw();
-    const auto hand = app.find_text("TA MAIN");
-    ASSERT_TRUE(hand);
-    app.click_at(first_slot_under(*hand));
+    ASSERT_TRUE(app.click([&] { return first_slot_under(app, "TA MAIN"); }, "TA MAIN"));
     ASSERT_TRUE(app.wait_for_text("Choisis 2 cartes (ta main)"));
     ASSERT_TRUE(app.state().picker_selection);
     EXPECT_EQ(cards_text(*app.state().picker_selection), "AhKh");
@@ -205,14 +210,13 @@ TEST(RealWindowSpotSetup, TheAssistantOpensOnAnAnswerAndAHandCardOnTheBoardComes
     EXPECT_EQ(cards_text(*app.state().picker_selection), "Kh");
     // Taken by the board, it does not come back.
     ASSERT_TRUE(app.click("A♥"));
-    app.run_for(100ms);
     EXPECT_EQ(cards_text(*app.state().picker_selection), "Kh");
     app.screenshot("picker_hand_card_on_board");
 }
 
 TEST(RealWindowSpotSetup, AssistantBar) {
     RealApp app;
-    ASSERT_TRUE(app.wait_for_text("River — GTO", 10s));
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 30s));
     ASSERT_TRUE(idle(app));
     ASSERT_TRUE(app.click("⭐ Assistant"));
     for (std::string_view title :

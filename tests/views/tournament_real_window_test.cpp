@@ -3,28 +3,32 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "app/tournament_config.h"
 #include "real_app.h"
+#include "ui/emoji.h"
 #include "views/main_window.h"
 
 namespace kestavo::testing {
 namespace {
 
-// A click halfway down between two texts of the last frame, a little right
-// of the first one's left edge: the button under the per-seat form, whose
-// label is also the form's title.
+// A click halfway down between two texts, a little right of the first one's
+// left edge: the button under the per-seat form, whose label is also the
+// form's title.
 bool click_between(RealApp& app, std::string_view above, std::string_view below) {
-    const auto a = app.find_text(above), b = app.find_text(below);
-    if (!a || !b) return false;
-    app.click_at(ImVec2(a->min.x + 4, (a->max.y + b->min.y) * 0.5f));
-    return true;
+    return app.click(
+        [&]() -> std::optional<Rect> {
+            const auto a = app.find_text(above), b = app.find_text(below);
+            if (!a || !b) return std::nullopt;
+            return around(ImVec2(a->min.x + 4, (a->max.y + b->min.y) * 0.5f));
+        },
+        above);
 }
 
 // The mouse wheel turned down over a point, as a user scrolls a window.
-void scroll_down(RealApp& app, ImVec2 over, int notches) {
-    app.scroll_at(over, notches);
-    app.run_for(300ms);
-}
+void scroll_down(RealApp& app, ImVec2 over, int notches) { app.scroll_at(over, notches); }
 
 // The scenario library opened as a user opens it: ⚙, then the button under
 // the spot inputs, scrolled to.
@@ -74,7 +78,7 @@ TEST(RealWindowTournament, ConfigAppliesThePreflopSpotAndOpensTheSequence) {
 
     // The Assistant shows the multi-way card under Apply.
     ASSERT_TRUE(app.click("⭐ Assistant"));
-    const auto pot = app.find_text("Pot");
+    const auto pot = app.settled("Pot");
     ASSERT_TRUE(pot);
     scroll_down(app, pot->min, 10);
     ASSERT_TRUE(app.wait_for_text("🎲  Mon équité multi-way"));
@@ -86,7 +90,12 @@ TEST(RealWindowTournament, ConfigAppliesThePreflopSpotAndOpensTheSequence) {
     ASSERT_TRUE(app.wait_for_text("Décris la séquence d'actions préflop"));
     EXPECT_TRUE(app.state().sequence_open);
     EXPECT_TRUE(app.shows("🎯 Pot postflop : 2200 chips (5.5 BB)"));
-    app.run_for(500ms);
+    // The window sizes itself to its rows over its first frames.
+    ASSERT_TRUE(app.settled([] {
+        const ImGuiWindow* w = ImGui::FindWindowByName(ui_text(kSequenceTitle));
+        return w && w->Active ? std::optional(Rect{w->Pos, ImVec2(w->Pos.x + w->Size.x, w->Pos.y + w->Size.y)})
+                              : std::nullopt;
+    }));
     app.screenshot("preflop_sequence");
     // The tournament window keeps one row per seat: the new UTG open
     // replaces UTG's fold.
@@ -106,11 +115,15 @@ TEST(RealWindowScenarioLibrary, TheShortStackPushLoadsAndShowsItsOwnPreflopRepor
     constexpr std::string_view kPush = "Push 10bb BTN vs BB call wide";
     const auto intro = app.find_text("Polarized river — équilibre Nash analytique");
     for (int i = 0; i < 6 && !app.shows(kPush); ++i) scroll_down(app, ImVec2(intro->min.x, intro->max.y + 100), 3);
-    const auto title = app.find_text(kPush);
-    const auto load = app.find_text("▶ Charger");
-    ASSERT_TRUE(title && load);
     // The row's button stands on the title's line, right-aligned.
-    app.click_at(ImVec2(load->center().x, title->center().y));
+    ASSERT_TRUE(app.click(
+        [&]() -> std::optional<Rect> {
+            const auto title = app.find_text(kPush);
+            const auto load = app.find_text("▶ Charger");
+            if (!title || !load) return std::nullopt;
+            return around(ImVec2(load->center().x, title->center().y));
+        },
+        kPush));
     ASSERT_TRUE(app.run_until([&] { return !app.state().scenario_library_open; }));
     EXPECT_EQ(app.state().spot.mode, Mode::Assistant);
     EXPECT_EQ(app.state().spot.board, "");

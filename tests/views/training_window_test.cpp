@@ -359,9 +359,7 @@ bool training_shows(RealApp& app, std::string_view label, bool whole = false,
 }
 
 bool click_in_training(RealApp& app, std::string_view label, bool whole = false) {
-    if (!training_shows(app, label, whole, 5s)) return false;
-    app.click_at(find_in_window(kTrainingTitle, label, whole)->center());
-    return true;
+    return app.click([&] { return find_in_window(kTrainingTitle, label, whole); }, label);
 }
 
 TEST(RealWindowTraining, APostflopQuestionSolvedAnsweredAndScored) {
