@@ -2,12 +2,15 @@
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -256,7 +259,9 @@ RgbImage RealApp::screenshot(std::string_view name) {
 
 // ---- ChildProgram ----------------------------------------------------------
 
-ChildProgram::ChildProgram(const std::filesystem::path& program, const std::filesystem::path& home) {
+ChildProgram::ChildProgram(const std::filesystem::path& program, const std::filesystem::path& home,
+                           const std::filesystem::path& stderr_file)
+    : stderr_file_(stderr_file) {
     std::vector<std::string> env_strings;
     for (char** e = environ; *e; ++e) {
         const std::string_view entry(*e);
@@ -270,7 +275,14 @@ ChildProgram::ChildProgram(const std::filesystem::path& program, const std::file
     std::string path = program.string();
     char* argv[] = {path.data(), nullptr};
     pid_t pid = -1;
-    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!stderr_file_.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, stderr_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         ADD_FAILURE() << "cannot start " << path;
         return;
     }
@@ -371,6 +383,21 @@ void ChildProgram::request_close() {
     ev.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, window_, False, NoEventMask, &ev);
     XFlush(d);
+}
+
+void ChildProgram::destroy_window() {
+    if (!display_ || !window_) {
+        ADD_FAILURE() << "no window to destroy";
+        return;
+    }
+    Display* d = dpy(display_);
+    XDestroyWindow(d, window_);
+    XSync(d, False);
+}
+
+std::string ChildProgram::stderr_text() const {
+    std::ifstream in(stderr_file_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::optional<int> ChildProgram::wait_exit(std::chrono::milliseconds timeout) {

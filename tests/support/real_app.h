@@ -104,7 +104,9 @@ std::filesystem::path screenshot_file(std::string_view name);
 // closed as a window manager would close it.
 class ChildProgram {
 public:
-    ChildProgram(const std::filesystem::path& program, const std::filesystem::path& home);
+    // With `stderr_file`, the program's standard error goes to that file.
+    ChildProgram(const std::filesystem::path& program, const std::filesystem::path& home,
+                 const std::filesystem::path& stderr_file = {});
     ~ChildProgram();
     ChildProgram(const ChildProgram&) = delete;
     ChildProgram& operator=(const ChildProgram&) = delete;
@@ -115,6 +117,11 @@ public:
     void press_key(unsigned long keysym);
     // Asks the window to close (WM_DELETE_WINDOW).
     void request_close();
+    // Destroys the window outright, as `xdotool windowclose` does; returns
+    // once the X server has done it.
+    void destroy_window();
+    // What the program wrote to standard error so far (with a stderr file).
+    std::string stderr_text() const;
     // Waits for the process to end; its exit code, or none when it did not
     // end in time (it is then killed).
     std::optional<int> wait_exit(std::chrono::milliseconds timeout);
@@ -124,6 +131,7 @@ private:
     int pid_ = -1;
     void* display_ = nullptr;
     unsigned long window_ = 0;
+    std::filesystem::path stderr_file_;
 };
 
 }  // namespace kestavo::testing
