@@ -46,6 +46,29 @@ target_link_libraries(kestavo_ui
 # PNG is public so that tests can read back what the program writes.
 target_link_libraries(kestavo_ui PUBLIC PkgConfig::LIBPNG)
 
+# Where GLFW draws on X11, a window destroyed by another program is noticed
+# through Xlib (ui/window_presence.cpp).
+find_package(X11)
+if(X11_FOUND)
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_LIBRARIES ${GLFW3_LINK_LIBRARIES} ${X11_LIBRARIES})
+  set(CMAKE_REQUIRED_INCLUDES ${GLFW3_INCLUDE_DIRS} ${X11_INCLUDE_DIR})
+  check_cxx_source_compiles([=[
+    #include <GLFW/glfw3.h>
+    #define GLFW_EXPOSE_NATIVE_X11
+    #define GLFW_EXPOSE_NATIVE_GLX
+    #include <GLFW/glfw3native.h>
+    int main() { return glfwGetX11Display() == nullptr && glfwGetGLXWindow(nullptr) == 0; }
+  ]=] KESTAVO_GLFW_X11)
+  unset(CMAKE_REQUIRED_LIBRARIES)
+  unset(CMAKE_REQUIRED_INCLUDES)
+  if(KESTAVO_GLFW_X11)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/src/ui/window_presence.cpp
+      PROPERTIES COMPILE_DEFINITIONS KESTAVO_GLFW_X11)
+    target_link_libraries(kestavo_ui PRIVATE X11::X11)
+  endif()
+endif()
+
 # Tests that open a real window or dialog share the one X display: they run one
 # at a time (their names start with RealWindow).
 set(kestavo_ui_locked_tests "RealWindow*")

@@ -18,6 +18,7 @@
 #include "core/text.h"
 #include "ui/emoji.h"
 #include "ui/file_dialog.h"
+#include "ui/window_presence.h"
 
 namespace kestavo {
 
@@ -60,7 +61,8 @@ GLFWwindow* create_gl32_window(const WindowOptions& options) {
         glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, core ? GLFW_TRUE : GLFW_FALSE);
         glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
         glfwWindowHint(GLFW_MAXIMIZED, options.maximized ? GLFW_TRUE : GLFW_FALSE);
-        glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
+        // Shown once watched (Window::open).
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
         glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
         glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
         if (GLFWwindow* w = glfwCreateWindow(options.width, options.height, options.title.c_str(), nullptr, nullptr)) {
@@ -134,6 +136,10 @@ std::expected<std::unique_ptr<Window>, WindowError> Window::open(const WindowOpt
     std::unique_ptr<Window> win(new Window);
     win->window_ = w;
     win->impl_ = std::make_unique<Impl>();
+    // Another program may destroy the window as soon as it appears: it is
+    // watched before it is shown.
+    watch_window_presence(w);
+    if (options.visible) glfwShowWindow(w);
     float xs = 1.0f, ys = 1.0f;
     glfwGetWindowContentScale(w, &xs, &ys);
     win->content_scale_ = (xs > 0.0f && std::isfinite(xs)) ? xs : 1.0f;
@@ -208,9 +214,12 @@ Window::~Window() {
     ImGui::DestroyContext();
     if (window_) glfwDestroyWindow(window_);
     glfwTerminate();
+    end_window_watch();
 }
 
 bool Window::close_requested() const { return glfwWindowShouldClose(window_) != 0; }
+
+bool Window::gone() const { return window_gone(false); }
 
 bool Window::wait_for_frame(std::optional<std::chrono::steady_clock::duration> max_wait) {
     auto wait = pacer_.wait_time(FramePacer::Clock::now());
@@ -223,10 +232,14 @@ bool Window::wait_for_frame(std::optional<std::chrono::steady_clock::duration> m
         glfwWaitEventsTimeout(std::chrono::duration<double>(*wait).count());
     }
     const bool input = std::exchange(impl_->had_input, false);
+    // GLFW says nothing of a window destroyed by another program; whatever
+    // woke the loop (that destruction included), the window is checked.
+    if (window_gone(true)) return false;
     return pacer_.should_draw(input, FramePacer::Clock::now());
 }
 
-void Window::draw_frame(const FrameBody& body) {
+bool Window::draw_frame(const FrameBody& body) {
+    if (gone()) return false;
     ImGuiIO& io = ImGui::GetIO();
     for (int key : impl_->release_before_next_frame) {
         if (key >= 0 && key < IM_ARRAYSIZE(io.KeysDown) && glfwGetKey(window_, key) != GLFW_PRESS) {
@@ -245,6 +258,9 @@ void Window::draw_frame(const FrameBody& body) {
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    // The sizes of a window destroyed meanwhile read as garbage, and ImGui
+    // stops the program on a size below zero: no frame then.
+    if (gone() || !(io.DisplaySize.x >= 0.0f && io.DisplaySize.y >= 0.0f)) return false;
     begin_ui_text_frame();
     ImGui::NewFrame();
     FrameContext ctx(pacer_, keys_);
@@ -255,15 +271,20 @@ void Window::draw_frame(const FrameBody& body) {
 
     int fb_w = 0, fb_h = 0;
     glfwGetFramebufferSize(window_, &fb_w, &fb_h);
+    // Gone while the body ran: nothing left to draw into.
+    if (gone()) return false;
     glViewport(0, 0, fb_w, fb_h);
     glClearColor(kClear[0], kClear[1], kClear[2], kClear[3]);
     glClear(GL_COLOR_BUFFER_BIT);
     ImDrawData* data = ImGui::GetDrawData();
     ImGui_ImplOpenGL3_RenderDrawData(data);
     keep_last_frame(data);
+    return true;
 }
 
-void Window::present() { glfwSwapBuffers(window_); }
+void Window::present() {
+    if (!gone()) glfwSwapBuffers(window_);
+}
 
 void Window::keep_last_frame(const ImDrawData* data) {
     Impl& m = *impl_;
@@ -301,6 +322,7 @@ void Window::redraw_last_frame() {
     glfwSetCharCallback(window_, ImGui_ImplGlfw_CharCallback);
     m.had_input = false;
     ++modal_redraws_;
+    if (window_gone(true)) return;
 
     int fb_w = 0, fb_h = 0;
     glfwGetFramebufferSize(window_, &fb_w, &fb_h);
@@ -321,11 +343,13 @@ int run_event_loop(const WindowOptions& options, const AppCreator& creator) {
     Window& window = **opened;
     CreationContext creation{window.content_scale()};
     FrameBody body = creator ? creator(creation) : FrameBody{};
-    while (!window.close_requested()) {
+    while (!window.close_requested() && !window.gone()) {
         if (!window.wait_for_frame()) continue;
-        window.draw_frame(body);
-        window.present();
+        if (window.draw_frame(body)) window.present();
     }
+    // Nothing is lost with the window (files are saved whole): the program
+    // ends as on a close, and says why.
+    if (window.gone()) std::fputs("Kestavo s'arrête : sa fenêtre a été fermée de l'extérieur.\n", stderr);
     return 0;
 }
 

@@ -84,15 +84,21 @@ public:
     GLFWwindow* handle() const { return window_; }
     float content_scale() const { return content_scale_; }
     bool close_requested() const;
+    // The window was destroyed by another program: nothing more can be drawn.
+    bool gone() const;
 
     // Waits for events (or not, as the pacer says) and gathers them; true
-    // when a frame must be drawn now. `max_wait` bounds the wait (a test
-    // driving the window gets control back even when nothing is due).
+    // when a frame must be drawn now, never once the window is gone.
+    // `max_wait` bounds the wait (a test driving the window gets control
+    // back even when nothing is due).
     bool wait_for_frame(std::optional<std::chrono::steady_clock::duration> max_wait = std::nullopt);
 
     // Draws one frame into the back buffer: ImGui frame, body, render. The
     // caller then presents it (present()), after reading pixels if it wants.
-    void draw_frame(const FrameBody& body);
+    // False when there is no frame to present: the window is gone (found
+    // before the body ran, or while it ran), or its size reads below zero
+    // (the body did not run).
+    bool draw_frame(const FrameBody& body);
     void present();
 
     // Makes the next frames draw at once (fonts changed, for instance).
@@ -121,8 +127,10 @@ private:
 };
 
 // Opens the window, runs `creator`, then draws frames until the user closes
-// the window. Returns the process exit code: 0 when closed by the user;
-// otherwise the reason is written to standard error and the code is 1.
+// the window or another program destroys it. Returns the process exit code:
+// 0 when closed by the user, and when destroyed (then said on standard
+// error); otherwise the reason is written to standard error and the code
+// is 1.
 int run_event_loop(const WindowOptions& options, const AppCreator& creator);
 
 }  // namespace kestavo

@@ -2,6 +2,7 @@
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -464,7 +467,9 @@ RgbImage RealApp::screenshot(std::string_view name) {
 
 // ---- ChildProgram ----------------------------------------------------------
 
-ChildProgram::ChildProgram(const std::filesystem::path& program, const std::filesystem::path& home) {
+ChildProgram::ChildProgram(const std::filesystem::path& program, const std::filesystem::path& home,
+                           const std::filesystem::path& stderr_file)
+    : stderr_file_(stderr_file) {
     std::vector<std::string> env_strings;
     for (char** e = environ; *e; ++e) {
         const std::string_view entry(*e);
@@ -486,7 +491,14 @@ ChildProgram::ChildProgram(const std::filesystem::path& program, const std::file
     XAutoRepeatOff(dpy(display_));
     XSync(dpy(display_), False);
     pid_t pid = -1;
-    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!stderr_file_.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 2, stderr_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         ADD_FAILURE() << "cannot start " << path;
         return;
     }
@@ -548,14 +560,34 @@ std::optional<long> window_pid(Display* d, ::Window w) {
 }  // namespace
 
 bool ChildProgram::wait_for_window(std::chrono::milliseconds timeout) {
-    if (!display_ || pid_ <= 0) return false;
+    if (!display_ || pid_ <= 0) {
+        why_no_window_ = "the program did not start";
+        return false;
+    }
     Display* d = dpy(display_);
-    return wait_server(
+    bool ended = false;
+    const bool found = wait_server(
         [&] {
             window_ = find_window_of(d, DefaultRootWindow(d), pid_);
-            return window_ != 0;
+            if (window_ != 0) return true;
+            // A program that could not open its window ends: no use waiting.
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                ended = true;
+                why_no_window_ = WIFEXITED(status) ? "the program ended with code " + std::to_string(WEXITSTATUS(status))
+                                                   : "the program was ended by signal " + std::to_string(WTERMSIG(status));
+                return true;
+            }
+            return false;
         },
         timeout);
+    if (ended) {
+        if (!stderr_file_.empty()) why_no_window_ += " and said: " + stderr_text();
+        return false;
+    }
+    if (!found) why_no_window_ = "no window within " + std::to_string(timeout.count()) + " ms";
+    return found;
 }
 
 bool ChildProgram::move_pointer_over_window() {
@@ -599,6 +631,21 @@ void ChildProgram::request_close() {
     ev.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, window_, False, NoEventMask, &ev);
     XSync(d, False);
+}
+
+void ChildProgram::destroy_window() {
+    if (!display_ || !window_) {
+        ADD_FAILURE() << "no window to destroy";
+        return;
+    }
+    Display* d = dpy(display_);
+    XDestroyWindow(d, window_);
+    XSync(d, False);
+}
+
+std::string ChildProgram::stderr_text() const {
+    std::ifstream in(stderr_file_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::optional<int> ChildProgram::wait_exit(std::chrono::milliseconds timeout) {

@@ -165,13 +165,17 @@ std::filesystem::path screenshot_file(std::string_view name);
 // and it is closed as a window manager would close it.
 class ChildProgram {
 public:
-    ChildProgram(const std::filesystem::path& program, const std::filesystem::path& home);
+    // With `stderr_file`, the program's standard error goes to that file.
+    ChildProgram(const std::filesystem::path& program, const std::filesystem::path& home,
+                 const std::filesystem::path& stderr_file = {});
     ~ChildProgram();
     ChildProgram(const ChildProgram&) = delete;
     ChildProgram& operator=(const ChildProgram&) = delete;
 
-    // Waits for the program's window to be mapped.
+    // Waits for the program's window to be mapped; false when it never was,
+    // at once when the program ended first. Why, then: why_no_window().
     bool wait_for_window(std::chrono::milliseconds timeout = 60s);
+    const std::string& why_no_window() const { return why_no_window_; }
     // Puts the pointer over the window and the keyboard on it; returns once
     // the X server says both are there.
     bool move_pointer_over_window();
@@ -180,6 +184,11 @@ public:
     void press_key(unsigned long keysym);
     // Asks the window to close (WM_DELETE_WINDOW).
     void request_close();
+    // Destroys the window outright, as `xdotool windowclose` does; returns
+    // once the X server has done it.
+    void destroy_window();
+    // What the program wrote to standard error so far (with a stderr file).
+    std::string stderr_text() const;
     // Waits for the process to end; its exit code (128 + the signal when a
     // signal ended it), or none when it did not end in time.
     std::optional<int> wait_exit(std::chrono::milliseconds timeout);
@@ -189,6 +198,8 @@ private:
     int pid_ = -1;
     void* display_ = nullptr;
     unsigned long window_ = 0;
+    std::filesystem::path stderr_file_;
+    std::string why_no_window_;
 };
 
 }  // namespace kestavo::testing

@@ -18,6 +18,11 @@
 #include "ui/fonts.h"
 #include "ui/screenshot.h"
 
+// Xlib last: its macros (None, Bool, Status ...) would clash with the
+// headers above.
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+
 namespace kestavo {
 namespace {
 
@@ -244,6 +249,168 @@ TEST(RealWindowLoop, WithoutOpenGl32ItSaysSoInFrenchAndFails) {
     auto opened = Window::open(test_window(320, 200));
     ASSERT_TRUE(opened) << debug_string(opened.error());
     EXPECT_TRUE(ImGui::GetIO().BackendFlags & ImGuiBackendFlags_RendererHasVtxOffset);
+}
+
+// Another program destroys the window outright (`xdotool windowclose`) while
+// a frame is being drawn: the loop ends as on a close, says why in French,
+// and no frame runs after that one.
+TEST(RealWindowLoop, AWindowDestroyedByAnotherProgramEndsTheLoopAsAClose) {
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    int frames = 0;
+    ::testing::internal::CaptureStderr();
+    const int rc = run_event_loop(test_window(640, 400), [&](CreationContext& c) {
+        install_test_fonts(c.content_scale);
+        return FrameBody([&](FrameContext& ctx) {
+            ++frames;
+            ImGui::Begin("Fenêtre");
+            ImGui::TextUnformatted("prêt");
+            ImGui::End();
+            ctx.request_repaint_after(std::chrono::milliseconds(5));
+            if (frames == 2) {
+                XDestroyWindow(other, glfwGetX11Window(glfwGetCurrentContext()));
+                XSync(other, False);
+            } else if (frames > 50) {
+                // Not noticed: the test ends all the same.
+                glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
+            }
+        });
+    });
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    XCloseDisplay(other);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(frames, 2);
+    EXPECT_THAT(err, ::testing::HasSubstr("Kestavo s'arrête : sa fenêtre a été fermée de l'extérieur."));
+}
+
+// Draws until the window's pacing has nothing more due: the loop would now
+// sleep until the next event.
+void draw_until_idle(Window& window, const FrameBody& body) {
+    while (window.wait_for_frame(std::chrono::milliseconds(200))) {
+        if (window.draw_frame(body)) window.present();
+    }
+}
+
+// Destroys `window` through the test's own connection, as another program
+// would; returns once the X server has done it.
+void destroy_from_outside(Display* other, GLFWwindow* window) {
+    XDestroyWindow(other, glfwGetX11Window(window));
+    XSync(other, False);
+}
+
+// Nothing is due, so the loop sleeps until an event: the destruction's own
+// event wakes it, and the window is found gone then, not at some later input.
+TEST(RealWindowGone, AnIdleWindowIsFoundGoneWhenItsDestructionWakesTheLoop) {
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    {
+        auto opened = Window::open(test_window(640, 400));
+        ASSERT_TRUE(opened) << debug_string(opened.error());
+        Window& window = **opened;
+        install_test_fonts(window.content_scale());
+        int runs = 0;
+        const FrameBody body = [&](FrameContext&) { ++runs; };
+        draw_until_idle(window, body);
+        ASSERT_GT(runs, 0);
+        ASSERT_FALSE(window.pacer().wait_time(FramePacer::Clock::now()).has_value());
+        EXPECT_FALSE(window.gone());
+
+        destroy_from_outside(other, window.handle());
+        EXPECT_FALSE(window.wait_for_frame(std::chrono::seconds(60)));
+        EXPECT_TRUE(window.gone());
+        const int before = runs;
+        EXPECT_FALSE(window.draw_frame(body));
+        EXPECT_EQ(runs, before);
+    }
+    XCloseDisplay(other);
+}
+
+// The window goes between the loop's check and the next frame: that frame
+// reads the sizes of a window that is no more. It is skipped before ImGui
+// starts it, and the body does not run.
+TEST(RealWindowGone, AFrameStartedAfterTheWindowWentIsSkipped) {
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    {
+        auto opened = Window::open(test_window(640, 400));
+        ASSERT_TRUE(opened) << debug_string(opened.error());
+        Window& window = **opened;
+        install_test_fonts(window.content_scale());
+        int runs = 0;
+        const FrameBody body = [&](FrameContext&) { ++runs; };
+        ASSERT_TRUE(window.draw_frame(body));
+        window.present();
+        const int imgui_frames = ImGui::GetFrameCount();
+
+        destroy_from_outside(other, window.handle());
+        EXPECT_FALSE(window.draw_frame(body));
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(ImGui::GetFrameCount(), imgui_frames);
+        EXPECT_TRUE(window.gone());
+        window.present();
+    }
+    XCloseDisplay(other);
+}
+
+// The window goes while the body draws: the frame is not presented.
+TEST(RealWindowGone, AWindowDestroyedWhileTheBodyRunsLeavesNoFrameToPresent) {
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    {
+        auto opened = Window::open(test_window(640, 400));
+        ASSERT_TRUE(opened) << debug_string(opened.error());
+        Window& window = **opened;
+        install_test_fonts(window.content_scale());
+        EXPECT_FALSE(window.draw_frame([&](FrameContext&) {
+            ImGui::Begin("Fenêtre");
+            ImGui::TextUnformatted("prêt");
+            ImGui::End();
+            destroy_from_outside(other, window.handle());
+        }));
+        EXPECT_TRUE(window.gone());
+        window.present();
+    }
+    XCloseDisplay(other);
+}
+
+// Xlib has one error handler for the whole process, and GTK sets its own
+// when a file dialog first opens. Errors about the window still come to the
+// watch; the others still go to the handler set before.
+std::vector<XID> g_errors_seen;
+int record_error(Display*, XErrorEvent* error) {
+    g_errors_seen.push_back(error->resourceid);
+    return 0;
+}
+
+TEST(RealWindowGone, ErrorsAboutOtherWindowsStillReachTheHandlerSetBefore) {
+    const XErrorHandler original = XSetErrorHandler(nullptr);
+    XSetErrorHandler(original);
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    // An id the server no longer knows, that nobody else can be given.
+    const ::Window dead = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(other, dead);
+    XSync(other, False);
+    g_errors_seen.clear();
+    {
+        auto opened = Window::open(test_window(640, 400));
+        ASSERT_TRUE(opened) << debug_string(opened.error());
+        Window& window = **opened;
+        install_test_fonts(window.content_scale());
+        draw_until_idle(window, FrameBody([](FrameContext&) {}));
+        XSetErrorHandler(record_error);  // as GTK does
+
+        destroy_from_outside(other, window.handle());
+        EXPECT_FALSE(window.wait_for_frame(std::chrono::seconds(60)));
+        EXPECT_TRUE(window.gone());
+        Display* own = glfwGetX11Display();
+        XWindowAttributes attributes;
+        EXPECT_EQ(XGetWindowAttributes(own, dead, &attributes), 0);
+        EXPECT_EQ(g_errors_seen, std::vector<XID>{dead});
+    }
+    EXPECT_EQ(g_errors_seen, std::vector<XID>{dead});
+    XSetErrorHandler(original);
+    XCloseDisplay(other);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // at start, mode tabs, shortcuts, the toolbar's windows, and closing in the
 // middle of a long solve.
 #include <X11/keysym.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -74,6 +75,31 @@ TEST(RealWindowShell, ToolbarOpensSettingsAndHelpAndEscapeClosesOnlyTheHelp) {
 namespace kestavo::testing {
 namespace {
 
+TEST(RealWindowShell, TheKeyboardAloneReachesAndPressesControls) {
+    RealApp app;
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 30s));
+    app.state().auto_solve = false;
+    // The header takes the keyboard once clicked (Ctrl+Tab does the same);
+    // arrows then walk its controls and Space presses the one reached.
+    ASSERT_TRUE(app.click("KEST"));
+    const auto mode_before = app.state().spot.mode;
+    bool moved = false;
+    for (int i = 0; i < 12 && !moved; ++i) {
+        app.press_key(XK_Left);
+        app.press_key(XK_space);
+        moved = app.state().spot.mode != mode_before || app.state().help_section || app.state().settings_open ||
+                app.state().tournament_open || app.state().seats_open || app.state().icm_open;
+    }
+    EXPECT_TRUE(moved) << "no control was reached and pressed from the keyboard";
+    app.screenshot("shell_keyboard");
+}
+
+}  // namespace
+}  // namespace kestavo::testing
+
+namespace kestavo::testing {
+namespace {
+
 struct ThreadTimes {
     bool analysing = false;  // a thread named kv-analyse runs
     long solver_ticks = 0;   // processor time of the threads that solve
@@ -118,71 +144,138 @@ bool wait_for(Done done, std::chrono::milliseconds bound) {
     return true;
 }
 
-TEST(RealWindowShell, ClosingDuringAFlopSolveExitsCleanly) {
-    const ScratchDir scratch;
-    const std::filesystem::path home = scratch.path();
-    ChildProgram program(std::filesystem::path(KESTAVO_BINARY_DIR) / "kestavo", home);
-    ASSERT_TRUE(program.wait_for_window());
-    ASSERT_TRUE(program.move_pointer_over_window());
-    // 1 switches to Flop unifié, which auto-solve leaves alone; Enter then
-    // solves it. The program reads keys on its own time, so Enter may come
-    // while the start-up River analysis still runs (Enter then does
-    // nothing) or in the frame that also reads the 1 (Enter goes first and
-    // analyses the River): Enter is pressed again until the analysis under
-    // way is the flop's, told by the work it does. The default River spot
-    // costs its analysis a few milliseconds of processor time, the flop
-    // solve seconds: 0.3 s is the flop's, which then goes on.
-    const long solving = ::sysconf(_SC_CLK_TCK) * 3 / 10;
+bool main_thread_asleep(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto name_end = line.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'S';
+}
+
+// Wakes and sleeps of the program's main thread so far: unchanged while it
+// sleeps.
+long main_thread_switches(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/status");
+    long total = 0;
+    for (std::string line; std::getline(status, line);) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const std::string key = line.substr(0, colon);
+        if (key == "voluntary_ctxt_switches" || key == "nonvoluntary_ctxt_switches") {
+            total += std::stol(line.substr(colon + 1));
+        }
+    }
+    return total;
+}
+
+// Idle: no analysis, and the main thread has slept for a second without
+// waking. Nothing the program has asked for is due then: a repaint it waits
+// for (the auto-solve's, 280 ms after a change) wakes it sooner.
+bool wait_until_idle(int pid, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    long switches = main_thread_switches(pid);
+    auto quiet_since = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(50ms);
+        const long now_switches = main_thread_switches(pid);
+        const auto now = std::chrono::steady_clock::now();
+        if (now_switches != switches || !main_thread_asleep(pid) || thread_times(pid).analysing) {
+            switches = now_switches;
+            quiet_since = now;
+        } else if (now - quiet_since >= 1s) {
+            return true;
+        }
+    }
+    return false;
+}
+
+
+// Switches the program to Flop unifié (1), which auto-solve leaves alone, and
+// starts its solve (Enter) once the 1 has been drawn; true once the solve is
+// under way, told by the work it does: the default River spot costs its
+// analysis a few milliseconds of processor time, the flop solve seconds, so
+// 0.3 s is the flop's, which then goes on.
+bool start_flop_solve(ChildProgram& program) {
+    const int pid = program.pid();
+    if (!wait_until_idle(pid, 120s)) return false;
     program.press_key(XK_1);
-    bool flop_running = false;
-    for (int attempt = 0; attempt < 20 && !flop_running; ++attempt) {
-        ASSERT_TRUE(wait_for([&] { return !thread_times(program.pid()).analysing; }, 120s))
-            << "an analysis never ended";
-        const long before = thread_times(program.pid()).solver_ticks;
+    if (!wait_until_idle(pid, 120s)) return false;
+    const long solving = ::sysconf(_SC_CLK_TCK) * 3 / 10;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const long before = thread_times(pid).solver_ticks;
         program.press_key(XK_Return);
-        // Nothing started (or a River analysis came and went unseen): again.
-        if (!wait_for([&] { return thread_times(program.pid()).analysing; }, 10s)) continue;
-        // A River analysis ends; the flop's works on.
+        // Read late, the key may still find an analysis under way (then it
+        // does nothing): pressed again.
+        if (!wait_for([&] { return thread_times(pid).analysing; }, 10s)) continue;
         wait_for(
             [&] {
-                const ThreadTimes t = thread_times(program.pid());
+                const ThreadTimes t = thread_times(pid);
                 return !t.analysing || t.solver_ticks - before >= solving;
             },
             120s);
-        const ThreadTimes t = thread_times(program.pid());
-        flop_running = t.analysing && t.solver_ticks - before >= solving;
+        const ThreadTimes t = thread_times(pid);
+        if (t.analysing && t.solver_ticks - before >= solving) return true;
+        if (!wait_until_idle(pid, 120s)) return false;
     }
-    ASSERT_TRUE(flop_running) << "the flop solve never started";
+    return false;
+}
+
+TEST(RealWindowShell, ClosingDuringAFlopSolveExitsCleanly) {
+    const ScratchDir scratch;
+    const std::filesystem::path home = scratch.path() / "home";
+    std::filesystem::create_directories(home);
+    ChildProgram program(std::filesystem::path(KESTAVO_BINARY_DIR) / "kestavo", home, scratch.path() / "stderr.txt");
+    ASSERT_TRUE(program.wait_for_window()) << program.why_no_window();
+    ASSERT_TRUE(program.move_pointer_over_window());
+    ASSERT_TRUE(start_flop_solve(program)) << "the flop solve never started";
     program.request_close();
     const auto code = program.wait_exit(60s);
     ASSERT_TRUE(code.has_value()) << "still running 60 s after closing";
-    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(*code, 0) << program.stderr_text();
     EXPECT_FALSE(std::filesystem::exists(home / "torvanel" / "crash.log"));
 }
 
-}  // namespace
-}  // namespace kestavo::testing
-
-namespace kestavo::testing {
-namespace {
-
-TEST(RealWindowShell, TheKeyboardAloneReachesAndPressesControls) {
-    RealApp app;
-    ASSERT_TRUE(app.wait_for_text("River — GTO", 30s));
-    app.state().auto_solve = false;
-    // The header takes the keyboard once clicked (Ctrl+Tab does the same);
-    // arrows then walk its controls and Space presses the one reached.
-    ASSERT_TRUE(app.click("KEST"));
-    const auto mode_before = app.state().spot.mode;
-    bool moved = false;
-    for (int i = 0; i < 12 && !moved; ++i) {
-        app.press_key(XK_Left);
-        app.press_key(XK_space);
-        moved = app.state().spot.mode != mode_before || app.state().help_section || app.state().settings_open ||
-                app.state().tournament_open || app.state().seats_open || app.state().icm_open;
+// The window destroyed outright by another program (`xdotool windowclose`)
+// rather than asked to close: the program ends as on a close, says why, and
+// leaves no crash record, whatever it was doing.
+TEST(RealWindowShell, DestroyedFromOutsideItEndsAsOnACloseAndSaysWhy) {
+    enum class Moment { AtOpening, IdleAfterTheStartUpAnalysis, DuringAFlopSolve, RightAfterAFlopSolve };
+    const std::pair<Moment, const char*> moments[] = {
+        {Moment::AtOpening, "as soon as the window is mapped, the start-up analysis still to come"},
+        {Moment::IdleAfterTheStartUpAnalysis, "idle after the start-up analysis"},
+        {Moment::DuringAFlopSolve, "during a flop solve"},
+        {Moment::RightAfterAFlopSolve, "as a flop solve's result comes in"},
+    };
+    for (const auto& [moment, name] : moments) {
+        SCOPED_TRACE(name);
+        const ScratchDir scratch;
+        const std::filesystem::path home = scratch.path() / "home";
+        std::filesystem::create_directories(home);
+        ChildProgram program(std::filesystem::path(KESTAVO_BINARY_DIR) / "kestavo", home, scratch.path() / "stderr.txt");
+        ASSERT_TRUE(program.wait_for_window()) << program.why_no_window();
+        if (moment != Moment::AtOpening) {
+            ASSERT_TRUE(wait_until_idle(program.pid(), 60s)) << "the program never went idle";
+        }
+        if (moment == Moment::DuringAFlopSolve || moment == Moment::RightAfterAFlopSolve) {
+            ASSERT_TRUE(program.move_pointer_over_window());
+            ASSERT_TRUE(start_flop_solve(program)) << "the flop solve never started";
+        }
+        if (moment == Moment::RightAfterAFlopSolve) {
+            // Polled closely, to come right after its end.
+            const auto end = std::chrono::steady_clock::now() + 120s;
+            while (thread_times(program.pid()).analysing && std::chrono::steady_clock::now() < end) {
+                std::this_thread::sleep_for(1ms);
+            }
+            ASSERT_FALSE(thread_times(program.pid()).analysing) << "the flop solve never ended";
+        }
+        program.destroy_window();
+        const auto code = program.wait_exit(60s);
+        ASSERT_TRUE(code.has_value()) << "still running 60 s after its window was destroyed";
+        EXPECT_EQ(*code, 0) << program.stderr_text();
+        EXPECT_THAT(program.stderr_text(),
+                    ::testing::HasSubstr("Kestavo s'arrête : sa fenêtre a été fermée de l'extérieur."));
+        EXPECT_FALSE(std::filesystem::exists(home / "torvanel" / "crash.log"));
     }
-    EXPECT_TRUE(moved) << "no control was reached and pressed from the keyboard";
-    app.screenshot("shell_keyboard");
 }
 
 }  // namespace

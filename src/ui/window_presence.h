@@ -1,0 +1,23 @@
+// Whether the window system still holds the program's window. Another
+// program can destroy the window outright (`xdotool windowclose`) instead of
+// asking it to close. GLFW does not report that: its next reads of the
+// window's size fail, and Xlib's default answer to the error is to end the
+// process on the spot. While the window is watched, an X error about it is
+// taken as the news that it is gone, and the event loop ends as on a close.
+// Where GLFW does not draw on X11 nothing is watched and the window is never
+// reported gone.
+#pragma once
+
+struct GLFWwindow;
+
+namespace kestavo {
+
+// From the window's creation on. One window at a time.
+void watch_window_presence(GLFWwindow* window);
+// True once the window is known to be gone: from an error seen so far, or,
+// with `ask_now`, from asking the window system (one round trip).
+bool window_gone(bool ask_now);
+// Once GLFW has closed its connection to the display.
+void end_window_watch();
+
+}  // namespace kestavo
