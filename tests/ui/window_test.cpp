@@ -251,12 +251,28 @@ TEST(RealWindowLoop, WithoutOpenGl32ItSaysSoInFrenchAndFails) {
     EXPECT_TRUE(ImGui::GetIO().BackendFlags & ImGuiBackendFlags_RendererHasVtxOffset);
 }
 
+// Another program's connection to the display, closed at the end.
+struct OtherProgram {
+    Display* display = XOpenDisplay(nullptr);
+    OtherProgram() = default;
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+    ~OtherProgram() {
+        if (display) XCloseDisplay(display);
+    }
+    // Destroys `window` outright; returns once the X server has done it.
+    void destroy(GLFWwindow* window) const {
+        XDestroyWindow(display, glfwGetX11Window(window));
+        XSync(display, False);
+    }
+};
+
 // Another program destroys the window outright (`xdotool windowclose`) while
 // a frame is being drawn: the loop ends as on a close, says why in French,
 // and no frame runs after that one.
 TEST(RealWindowLoop, AWindowDestroyedByAnotherProgramEndsTheLoopAsAClose) {
-    Display* other = XOpenDisplay(nullptr);
-    ASSERT_NE(other, nullptr);
+    const OtherProgram other;
+    ASSERT_NE(other.display, nullptr);
     int frames = 0;
     ::testing::internal::CaptureStderr();
     const int rc = run_event_loop(test_window(640, 400), [&](CreationContext& c) {
@@ -268,8 +284,7 @@ TEST(RealWindowLoop, AWindowDestroyedByAnotherProgramEndsTheLoopAsAClose) {
             ImGui::End();
             ctx.request_repaint_after(std::chrono::milliseconds(5));
             if (frames == 2) {
-                XDestroyWindow(other, glfwGetX11Window(glfwGetCurrentContext()));
-                XSync(other, False);
+                other.destroy(glfwGetCurrentContext());
             } else if (frames > 50) {
                 // Not noticed: the test ends all the same.
                 glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
@@ -277,7 +292,6 @@ TEST(RealWindowLoop, AWindowDestroyedByAnotherProgramEndsTheLoopAsAClose) {
         });
     });
     const std::string err = ::testing::internal::GetCapturedStderr();
-    XCloseDisplay(other);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(frames, 2);
     EXPECT_THAT(err, ::testing::HasSubstr("Kestavo s'arrête : sa fenêtre a été fermée de l'extérieur."));
@@ -291,18 +305,12 @@ void draw_until_idle(Window& window, const FrameBody& body) {
     }
 }
 
-// Destroys `window` through the test's own connection, as another program
-// would; returns once the X server has done it.
-void destroy_from_outside(Display* other, GLFWwindow* window) {
-    XDestroyWindow(other, glfwGetX11Window(window));
-    XSync(other, False);
-}
 
 // Nothing is due, so the loop sleeps until an event: the destruction's own
 // event wakes it, and the window is found gone then, not at some later input.
 TEST(RealWindowGone, AnIdleWindowIsFoundGoneWhenItsDestructionWakesTheLoop) {
-    Display* other = XOpenDisplay(nullptr);
-    ASSERT_NE(other, nullptr);
+    const OtherProgram other;
+    ASSERT_NE(other.display, nullptr);
     {
         auto opened = Window::open(test_window(640, 400));
         ASSERT_TRUE(opened) << debug_string(opened.error());
@@ -315,22 +323,21 @@ TEST(RealWindowGone, AnIdleWindowIsFoundGoneWhenItsDestructionWakesTheLoop) {
         ASSERT_FALSE(window.pacer().wait_time(FramePacer::Clock::now()).has_value());
         EXPECT_FALSE(window.gone());
 
-        destroy_from_outside(other, window.handle());
+        other.destroy(window.handle());
         EXPECT_FALSE(window.wait_for_frame(std::chrono::seconds(60)));
         EXPECT_TRUE(window.gone());
         const int before = runs;
         EXPECT_FALSE(window.draw_frame(body));
         EXPECT_EQ(runs, before);
     }
-    XCloseDisplay(other);
 }
 
 // The window goes between the loop's check and the next frame: that frame
 // reads the sizes of a window that is no more. It is skipped before ImGui
 // starts it, and the body does not run.
 TEST(RealWindowGone, AFrameStartedAfterTheWindowWentIsSkipped) {
-    Display* other = XOpenDisplay(nullptr);
-    ASSERT_NE(other, nullptr);
+    const OtherProgram other;
+    ASSERT_NE(other.display, nullptr);
     {
         auto opened = Window::open(test_window(640, 400));
         ASSERT_TRUE(opened) << debug_string(opened.error());
@@ -342,20 +349,19 @@ TEST(RealWindowGone, AFrameStartedAfterTheWindowWentIsSkipped) {
         window.present();
         const int imgui_frames = ImGui::GetFrameCount();
 
-        destroy_from_outside(other, window.handle());
+        other.destroy(window.handle());
         EXPECT_FALSE(window.draw_frame(body));
         EXPECT_EQ(runs, 1);
         EXPECT_EQ(ImGui::GetFrameCount(), imgui_frames);
         EXPECT_TRUE(window.gone());
         window.present();
     }
-    XCloseDisplay(other);
 }
 
 // The window goes while the body draws: the frame is not presented.
 TEST(RealWindowGone, AWindowDestroyedWhileTheBodyRunsLeavesNoFrameToPresent) {
-    Display* other = XOpenDisplay(nullptr);
-    ASSERT_NE(other, nullptr);
+    const OtherProgram other;
+    ASSERT_NE(other.display, nullptr);
     {
         auto opened = Window::open(test_window(640, 400));
         ASSERT_TRUE(opened) << debug_string(opened.error());
@@ -365,12 +371,11 @@ TEST(RealWindowGone, AWindowDestroyedWhileTheBodyRunsLeavesNoFrameToPresent) {
             ImGui::Begin("Fenêtre");
             ImGui::TextUnformatted("prêt");
             ImGui::End();
-            destroy_from_outside(other, window.handle());
+            other.destroy(window.handle());
         }));
         EXPECT_TRUE(window.gone());
         window.present();
     }
-    XCloseDisplay(other);
 }
 
 // Xlib has one error handler for the whole process, and GTK sets its own
@@ -385,12 +390,12 @@ int record_error(Display*, XErrorEvent* error) {
 TEST(RealWindowGone, ErrorsAboutOtherWindowsStillReachTheHandlerSetBefore) {
     const XErrorHandler original = XSetErrorHandler(nullptr);
     XSetErrorHandler(original);
-    Display* other = XOpenDisplay(nullptr);
-    ASSERT_NE(other, nullptr);
+    const OtherProgram other;
+    ASSERT_NE(other.display, nullptr);
     // An id the server no longer knows, that nobody else can be given.
-    const ::Window dead = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
-    XDestroyWindow(other, dead);
-    XSync(other, False);
+    const ::Window dead = XCreateSimpleWindow(other.display, DefaultRootWindow(other.display), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(other.display, dead);
+    XSync(other.display, False);
     g_errors_seen.clear();
     {
         auto opened = Window::open(test_window(640, 400));
@@ -400,7 +405,7 @@ TEST(RealWindowGone, ErrorsAboutOtherWindowsStillReachTheHandlerSetBefore) {
         draw_until_idle(window, FrameBody([](FrameContext&) {}));
         XSetErrorHandler(record_error);  // as GTK does
 
-        destroy_from_outside(other, window.handle());
+        other.destroy(window.handle());
         EXPECT_FALSE(window.wait_for_frame(std::chrono::seconds(60)));
         EXPECT_TRUE(window.gone());
         Display* own = glfwGetX11Display();
@@ -410,7 +415,6 @@ TEST(RealWindowGone, ErrorsAboutOtherWindowsStillReachTheHandlerSetBefore) {
     }
     EXPECT_EQ(g_errors_seen, std::vector<XID>{dead});
     XSetErrorHandler(original);
-    XCloseDisplay(other);
 }
 
 }  // namespace
