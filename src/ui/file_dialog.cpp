@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
@@ -21,7 +22,9 @@ ModalHost& modal_host() {
     return host;
 }
 
-GtkWidget* g_open_dialog = nullptr;
+class ModalDialog;
+// The dialog on screen, if any: one at a time.
+ModalDialog* g_open_dialog = nullptr;
 
 bool gtk_ready() {
     static int state = 0;  // 0 untried, 1 ready, 2 failed
@@ -46,53 +49,96 @@ void pump_gtk() {
     }
 }
 
-struct RunState {
-    gint response = GTK_RESPONSE_NONE;
-    bool done = false;
-};
-
-void on_response(GtkDialog*, gint response, gpointer data) {
-    auto* state = static_cast<RunState*>(data);
-    state->response = response;
-    state->done = true;
-}
-
-// Shows the dialog above the main window and waits for its answer, the main
-// window redrawing meanwhile.
-gint run_modal(GtkWidget* dialog) {
-    RunState state;
-    g_signal_connect(dialog, "response", G_CALLBACK(on_response), &state);
-    gtk_widget_realize(dialog);
-#ifdef GDK_WINDOWING_X11
-    const ModalHost& host = modal_host();
-    GdkDisplay* display = gtk_widget_get_display(dialog);
-    const ::Window xid = host.parent ? glfwGetX11Window(host.parent) : 0;
-    if (xid != 0 && GDK_IS_X11_DISPLAY(display)) {
-        if (GdkWindow* parent = gdk_x11_window_foreign_new_for_display(display, xid)) {
-            gdk_window_set_transient_for(gtk_widget_get_window(dialog), parent);
-            g_object_unref(parent);
-        }
+// A dialog above the main window, ours from creation to end. Escape or a
+// window manager's close box makes GTK answer and then destroy the dialog
+// unless its delete event is stopped; a dialog destroyed from outside never
+// answers at all. Either way the dialog ends exactly once, as cancelled, and
+// is destroyed only when it is still there.
+class ModalDialog {
+public:
+    explicit ModalDialog(GtkWidget* dialog) : dialog_(dialog) {
+        // Our own reference: the object outlives a destruction by GTK.
+        g_object_ref(dialog_);
+        g_signal_connect(dialog_, "response", G_CALLBACK(on_response), this);
+        g_signal_connect(dialog_, "delete-event", G_CALLBACK(on_delete), this);
+        g_signal_connect(dialog_, "destroy", G_CALLBACK(on_destroy), this);
     }
-#endif
-    gtk_widget_show(dialog);
-    g_open_dialog = dialog;
-    while (!state.done) {
+    ~ModalDialog() {
+        if (g_open_dialog == this) g_open_dialog = nullptr;
+        g_signal_handlers_disconnect_by_data(dialog_, this);
+        if (!destroyed_) gtk_widget_destroy(dialog_);
+        g_object_unref(dialog_);
         pump_gtk();
-        if (state.done) break;
-        if (modal_host().wait) modal_host().wait();
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
-    return state.response;
-}
+    ModalDialog(const ModalDialog&) = delete;
+    ModalDialog& operator=(const ModalDialog&) = delete;
+
+    GtkWidget* widget() const { return dialog_; }
+    bool destroyed() const { return destroyed_; }
+    bool on_screen() const { return !destroyed_ && gtk_widget_get_mapped(dialog_); }
+
+    // The first answer counts; any later one is no answer.
+    void end(gint response) {
+        if (done_) return;
+        response_ = response;
+        done_ = true;
+    }
+
+    // Shows the dialog above the main window and waits for its answer, the
+    // main window redrawing meanwhile. GTK_RESPONSE_CANCEL when the main
+    // window is gone: nobody is left to answer.
+    gint run() {
+        const ModalHost host = modal_host();
+        if (host.wait && !host.wait()) return GTK_RESPONSE_CANCEL;
+        gtk_widget_realize(dialog_);
+#ifdef GDK_WINDOWING_X11
+        GdkDisplay* display = gtk_widget_get_display(dialog_);
+        const ::Window xid = host.parent ? glfwGetX11Window(host.parent) : 0;
+        if (xid != 0 && GDK_IS_X11_DISPLAY(display)) {
+            if (GdkWindow* parent = gdk_x11_window_foreign_new_for_display(display, xid)) {
+                gdk_window_set_transient_for(gtk_widget_get_window(dialog_), parent);
+                g_object_unref(parent);
+            }
+        }
+#endif
+        gtk_widget_show(dialog_);
+        g_open_dialog = this;
+        while (!done_) {
+            pump_gtk();
+            if (done_) break;
+            if (host.wait && !host.wait()) end(GTK_RESPONSE_CANCEL);
+            if (done_) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+        g_open_dialog = nullptr;
+        return response_;
+    }
+
+private:
+    static void on_response(GtkDialog*, gint response, gpointer self) { static_cast<ModalDialog*>(self)->end(response); }
+    // GtkDialog has answered GTK_RESPONSE_DELETE_EVENT already: the dialog
+    // stays, for us to destroy once.
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer) { return TRUE; }
+    static void on_destroy(GtkWidget*, gpointer data) {
+        auto* self = static_cast<ModalDialog*>(data);
+        self->destroyed_ = true;
+        self->end(GTK_RESPONSE_NONE);
+    }
+
+    GtkWidget* dialog_;
+    gint response_ = GTK_RESPONSE_NONE;
+    bool done_ = false;
+    bool destroyed_ = false;
+};
 
 std::optional<std::filesystem::path> run_dialog(const DialogPlan& plan) {
     if (g_open_dialog || !gtk_ready()) return std::nullopt;
     const GtkFileChooserAction action = plan.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN;
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(plan.title.c_str(), nullptr, action, "_Annuler",
-                                                    GTK_RESPONSE_CANCEL, plan.save ? "_Enregistrer" : "_Ouvrir",
-                                                    GTK_RESPONSE_ACCEPT, nullptr);
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    ModalDialog dialog(gtk_file_chooser_dialog_new(plan.title.c_str(), nullptr, action, "_Annuler",
+                                                   GTK_RESPONSE_CANCEL, plan.save ? "_Enregistrer" : "_Ouvrir",
+                                                   GTK_RESPONSE_ACCEPT, nullptr));
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.widget());
+    gtk_window_set_modal(GTK_WINDOW(dialog.widget()), TRUE);
     gtk_file_chooser_set_local_only(chooser, TRUE);
     if (plan.save) {
         gtk_file_chooser_set_do_overwrite_confirmation(chooser, plan.confirm_overwrite ? TRUE : FALSE);
@@ -103,17 +149,12 @@ std::optional<std::filesystem::path> run_dialog(const DialogPlan& plan) {
     for (const std::string& p : plan.patterns) gtk_file_filter_add_pattern(filter, p.c_str());
     gtk_file_chooser_add_filter(chooser, filter);  // the chooser owns the filter
 
-    const gint response = run_modal(dialog);
+    if (dialog.run() != GTK_RESPONSE_ACCEPT || dialog.destroyed()) return std::nullopt;
     std::optional<std::filesystem::path> chosen;
-    if (response == GTK_RESPONSE_ACCEPT) {
-        if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
-            chosen = std::filesystem::path(name);
-            g_free(name);
-        }
+    if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
+        chosen = std::filesystem::path(name);
+        g_free(name);
     }
-    g_open_dialog = nullptr;
-    gtk_widget_destroy(dialog);
-    pump_gtk();
     return chosen;
 }
 
@@ -180,18 +221,15 @@ bool confirm_replace_dialog(std::span<const std::filesystem::path> paths) {
     if (g_open_dialog || !gtk_ready()) return false;
     const std::string question = replace_question(paths);
     // The names go in as an argument, never as the format itself.
-    GtkWidget* dialog =
-        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question.c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), paths.size() == 1 ? "Remplacer le fichier ?" : "Remplacer les fichiers ?");
-    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", paths.front().parent_path().c_str());
-    gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Annuler", GTK_RESPONSE_CANCEL, "_Remplacer", GTK_RESPONSE_ACCEPT,
+    ModalDialog dialog(
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question.c_str()));
+    GtkWidget* widget = dialog.widget();
+    gtk_window_set_title(GTK_WINDOW(widget), paths.size() == 1 ? "Remplacer le fichier ?" : "Remplacer les fichiers ?");
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(widget), "%s", paths.front().parent_path().c_str());
+    gtk_dialog_add_buttons(GTK_DIALOG(widget), "_Annuler", GTK_RESPONSE_CANCEL, "_Remplacer", GTK_RESPONSE_ACCEPT,
                            nullptr);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
-    const gint response = run_modal(dialog);
-    g_open_dialog = nullptr;
-    gtk_widget_destroy(dialog);
-    pump_gtk();
-    return response == GTK_RESPONSE_ACCEPT;
+    gtk_dialog_set_default_response(GTK_DIALOG(widget), GTK_RESPONSE_CANCEL);
+    return dialog.run() == GTK_RESPONSE_ACCEPT;
 }
 
 FileDialogs native_file_dialogs() {
@@ -207,12 +245,12 @@ FileDialogs native_file_dialogs() {
     return d;
 }
 
-bool file_dialog_open() { return g_open_dialog != nullptr && gtk_widget_get_mapped(g_open_dialog); }
+bool file_dialog_open() { return g_open_dialog != nullptr && g_open_dialog->on_screen(); }
 
 void cancel_file_dialog() {
-    if (g_open_dialog) gtk_dialog_response(GTK_DIALOG(g_open_dialog), GTK_RESPONSE_CANCEL);
+    if (g_open_dialog) g_open_dialog->end(GTK_RESPONSE_CANCEL);
 }
 
-void set_modal_host(ModalHost host) { modal_host() = std::move(host); }
+ModalHost set_modal_host(ModalHost host) { return std::exchange(modal_host(), std::move(host)); }
 
 }  // namespace kestavo

@@ -80,16 +80,19 @@ FileDialogs native_file_dialogs();
 
 // True while a dialog is on screen.
 bool file_dialog_open();
-// Closes the open dialog as if the user had cancelled it.
+// Ends the open dialog as if the user had cancelled it.
 void cancel_file_dialog();
 
 // The window that a dialog belongs to: `wait` runs about every 15 ms while a
-// dialog is open (the main window redraws its last frame), and the dialog
-// stays above `parent` (none: no parent).
+// dialog is open (the main window redraws its last frame) and says whether
+// the window is still there; once it is not, the dialog ends at once as
+// cancelled (and one asked for then is not shown). The dialog stays above
+// `parent` (none: no parent).
 struct ModalHost {
-    std::function<void()> wait;
+    std::function<bool()> wait;
     GLFWwindow* parent = nullptr;
 };
-void set_modal_host(ModalHost host);
+// Returns the host it replaces.
+ModalHost set_modal_host(ModalHost host);
 
 }  // namespace kestavo

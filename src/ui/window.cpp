@@ -202,7 +202,9 @@ std::expected<std::unique_ptr<Window>, WindowError> Window::open(const WindowOpt
     }
 
     Window* raw = win.get();
-    set_modal_host(ModalHost{[raw] { raw->redraw_last_frame(); }, w});
+    // A dialog open when the window is destroyed from outside ends at once:
+    // the program then ends as on a close.
+    set_modal_host(ModalHost{[raw] { return raw->redraw_last_frame(); }, w});
     return win;
 }
 
@@ -307,7 +309,7 @@ void Window::keep_last_frame(const ImDrawData* data) {
     m.last_data.CmdLists = m.last_list_ptrs.data();
 }
 
-void Window::redraw_last_frame() {
+bool Window::redraw_last_frame() {
     Impl& m = *impl_;
     // Input meant for the main window while a dialog is up must not act once
     // it closes: ImGui's callbacks are taken out while the events are read.
@@ -322,7 +324,7 @@ void Window::redraw_last_frame() {
     glfwSetCharCallback(window_, ImGui_ImplGlfw_CharCallback);
     m.had_input = false;
     ++modal_redraws_;
-    if (window_gone(true)) return;
+    if (window_gone(true)) return false;
 
     int fb_w = 0, fb_h = 0;
     glfwGetFramebufferSize(window_, &fb_w, &fb_h);
@@ -331,6 +333,7 @@ void Window::redraw_last_frame() {
     glClear(GL_COLOR_BUFFER_BIT);
     if (m.have_last) ImGui_ImplOpenGL3_RenderDrawData(&m.last_data);
     glfwSwapBuffers(window_);
+    return true;
 }
 
 int run_event_loop(const WindowOptions& options, const AppCreator& creator) {

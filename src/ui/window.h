@@ -109,8 +109,9 @@ public:
 
     // Shows the last frame again and answers the window system, without
     // running the frame body or passing input on: what the window does while
-    // a native dialog blocks the frame loop.
-    void redraw_last_frame();
+    // a native dialog blocks the frame loop. False once the window is gone
+    // (nothing drawn then).
+    bool redraw_last_frame();
     int modal_redraws() const { return modal_redraws_; }
 
     struct Impl;

@@ -104,6 +104,19 @@ bool wait_server(const std::function<bool()>& done, std::chrono::milliseconds bo
 
 }  // namespace
 
+std::expected<std::unique_ptr<Window>, WindowError> open_small_window(int width, int height) {
+    WindowOptions options = kestavo_window_options();
+    options.maximized = false;
+    options.width = width;
+    options.height = height;
+    auto window = Window::open(options);
+    if (window) {
+        (*window)->draw_frame({});
+        (*window)->present();
+    }
+    return window;
+}
+
 std::filesystem::path screenshot_file(std::string_view name) {
     const std::filesystem::path dir = std::filesystem::path(KESTAVO_SOURCE_DIR) / "build" / "screenshots";
     std::filesystem::create_directories(dir);
@@ -482,14 +495,13 @@ ChildProgram::ChildProgram(const std::filesystem::path& program, const std::file
     envp.push_back(nullptr);
     std::string path = program.string();
     char* argv[] = {path.data(), nullptr};
-    display_ = XOpenDisplay(nullptr);
-    if (!display_) {
+    if (!other_.connected()) {
         ADD_FAILURE() << "the test's own connection to the display did not open";
         return;
     }
     // Keys the program reads late must not repeat meanwhile.
-    XAutoRepeatOff(dpy(display_));
-    XSync(dpy(display_), False);
+    XAutoRepeatOff(dpy(other_.display()));
+    XSync(dpy(other_.display()), False);
     pid_t pid = -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -513,62 +525,19 @@ ChildProgram::~ChildProgram() {
             waitpid(pid_, &status, 0);
         }
     }
-    if (display_) {
-        XAutoRepeatOn(dpy(display_));
-        XCloseDisplay(dpy(display_));
-    }
+    if (other_.connected()) XAutoRepeatOn(dpy(other_.display()));
 }
-
-namespace {
-
-std::optional<long> window_pid(Display* d, ::Window w) {
-    const Atom pid_atom = XInternAtom(d, "_NET_WM_PID", True);
-    if (pid_atom == None) return std::nullopt;
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    std::optional<long> pid;
-    if (XGetWindowProperty(d, w, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-            Success &&
-        data && count == 1) {
-        pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
-    }
-    if (data) XFree(data);
-    return pid;
-}
-
-::Window find_window_of(Display* d, ::Window root, long pid) {
-    ::Window parent_return, root_return;
-    ::Window* children = nullptr;
-    unsigned int n = 0;
-    if (!XQueryTree(d, root, &root_return, &parent_return, &children, &n)) return 0;
-    ::Window found = 0;
-    for (unsigned int i = 0; i < n && !found; ++i) {
-        XWindowAttributes attrs;
-        if (window_pid(d, children[i]) == pid && XGetWindowAttributes(d, children[i], &attrs) &&
-            attrs.map_state == IsViewable) {
-            found = children[i];
-        } else {
-            found = find_window_of(d, children[i], pid);
-        }
-    }
-    if (children) XFree(children);
-    return found;
-}
-
-}  // namespace
 
 bool ChildProgram::wait_for_window(std::chrono::milliseconds timeout) {
-    if (!display_ || pid_ <= 0) {
+    if (!other_.connected() || pid_ <= 0) {
         why_no_window_ = "the program did not start";
         return false;
     }
-    Display* d = dpy(display_);
     bool ended = false;
     const bool found = wait_server(
         [&] {
-            window_ = find_window_of(d, DefaultRootWindow(d), pid_);
+            const auto windows = other_.windows_of(pid_);
+            window_ = windows.empty() ? 0 : windows.front();
             if (window_ != 0) return true;
             // A program that could not open its window ends: no use waiting.
             int status = 0;
@@ -591,8 +560,8 @@ bool ChildProgram::wait_for_window(std::chrono::milliseconds timeout) {
 }
 
 bool ChildProgram::move_pointer_over_window() {
-    if (!display_ || !window_) return false;
-    Display* d = dpy(display_);
+    if (!other_.connected() || !window_) return false;
+    Display* d = dpy(other_.display());
     int x = 0, y = 0;
     ::Window child;
     XTranslateCoordinates(d, window_, DefaultRootWindow(d), 0, 0, &x, &y, &child);
@@ -612,35 +581,23 @@ bool ChildProgram::move_pointer_over_window() {
 }
 
 void ChildProgram::press_key(unsigned long keysym) {
-    if (!display_) return;
-    Display* d = dpy(display_);
+    if (!other_.connected()) return;
+    Display* d = dpy(other_.display());
     const KeyCode code = XKeysymToKeycode(d, static_cast<KeySym>(keysym));
     fake_key(d, code, true);
     fake_key(d, code, false);
 }
 
 void ChildProgram::request_close() {
-    if (!display_ || !window_) return;
-    Display* d = dpy(display_);
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = window_;
-    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, window_, False, NoEventMask, &ev);
-    XSync(d, False);
+    if (window_) other_.close_box(window_);
 }
 
 void ChildProgram::destroy_window() {
-    if (!display_ || !window_) {
+    if (!window_) {
         ADD_FAILURE() << "no window to destroy";
         return;
     }
-    Display* d = dpy(display_);
-    XDestroyWindow(d, window_);
-    XSync(d, False);
+    other_.destroy(window_);
 }
 
 std::string ChildProgram::stderr_text() const {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <chrono>
+#include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@
 
 #include "app/app_state.h"
 #include "harness.h"
+#include "other_program.h"
 #include "ui/screenshot.h"
 #include "ui/window.h"
 
@@ -157,6 +159,10 @@ private:
     std::string failure_;
 };
 
+// A window of `width` × `height` points, not maximized, with one empty frame
+// presented: what a native dialog opens over.
+std::expected<std::unique_ptr<Window>, WindowError> open_small_window(int width, int height);
+
 // build/screenshots/<name>.png in the source tree; the folder is created.
 std::filesystem::path screenshot_file(std::string_view name);
 
@@ -196,7 +202,7 @@ public:
 
 private:
     int pid_ = -1;
-    void* display_ = nullptr;
+    OtherProgram other_;  // the test's connection: input, and what it does to the window
     unsigned long window_ = 0;
     std::filesystem::path stderr_file_;
     std::string why_no_window_;

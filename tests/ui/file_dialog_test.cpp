@@ -4,6 +4,13 @@
 
 #include <GLFW/glfw3.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "other_program.h"
+#include "real_app.h"
 #include "ui/window.h"
 
 namespace kestavo {
@@ -66,23 +73,18 @@ TEST(FileDialog, TheReplaceQuestionNamesEveryFile) {
 }
 
 TEST(RealWindowFileDialog, OpensOverTheWindowWhichKeepsRedrawingAndCancels) {
-    WindowOptions options = kestavo_window_options();
-    options.maximized = false;
-    options.width = 800;
-    options.height = 500;
-    auto window = Window::open(options);
+    auto window = testing::open_small_window(800, 500);
     if (!window) GTEST_SKIP() << debug_string(window.error());
     Window& w = **window;
-    w.draw_frame({});
-    w.present();
 
     for (bool save : {true, false}) {
         const int redraws_before = w.modal_redraws();
         bool seen_open = false;
         set_modal_host(ModalHost{[&] {
-                                     w.redraw_last_frame();
+                                     const bool alive = w.redraw_last_frame();
                                      seen_open = seen_open || file_dialog_open();
                                      if (w.modal_redraws() - redraws_before >= 8) cancel_file_dialog();
+                                     return alive;
                                  },
                                  w.handle()});
         const auto chosen = save ? save_file_dialog({"Sauver le spot", {"Spot torvanel", {"spot"}}, "spot.spot"})
@@ -92,6 +94,82 @@ TEST(RealWindowFileDialog, OpensOverTheWindowWhichKeepsRedrawingAndCancels) {
         EXPECT_GE(w.modal_redraws() - redraws_before, 8);
         EXPECT_FALSE(file_dialog_open());
     }
+}
+
+// Every kind of dialog the program opens, closed every way there is: each
+// ends once, as cancelled unless a choice closed it, whatever closed it. A
+// dialog that GTK has already destroyed is never destroyed again (GLib then
+// complains, and with the memory reused the program crashes), and one
+// destroyed from outside never leaves the program waiting.
+TEST(RealWindowFileDialog, EveryDialogEndsOnceWhateverClosesIt) {
+    using testing::DialogAct;
+    enum class Kind { Open, Save, Replace };
+    struct Case {
+        Kind kind;
+        DialogAct act;
+        bool answered;  // a path chosen, or "Remplacer"
+    };
+    const Case cases[] = {
+        {Kind::Open, DialogAct::Escape, false},         {Kind::Save, DialogAct::Escape, false},
+        {Kind::Replace, DialogAct::Escape, false},      {Kind::Open, DialogAct::CloseBox, false},
+        {Kind::Save, DialogAct::CloseBox, false},       {Kind::Replace, DialogAct::CloseBox, false},
+        {Kind::Open, DialogAct::Annuler, false},        {Kind::Save, DialogAct::Annuler, false},
+        {Kind::Replace, DialogAct::Annuler, false},     {Kind::Open, DialogAct::DestroyDialog, false},
+        {Kind::Save, DialogAct::DestroyDialog, false},  {Kind::Replace, DialogAct::DestroyDialog, false},
+        {Kind::Save, DialogAct::Return, true},          {Kind::Replace, DialogAct::AltR, true},
+    };
+    auto window = testing::open_small_window(800, 500);
+    if (!window) GTEST_SKIP() << debug_string(window.error());
+    Window& w = **window;
+
+    // A name no file of the working folder has: the save dialog then asks
+    // nothing more before giving it.
+    const std::string fresh_name = "kestavo-essai-" + std::to_string(::getpid()) + ".spot";
+    const std::filesystem::path existing[] = {"/tmp/dossier/mon spot.spot"};
+    const char* const kinds[] = {"open", "save", "replace"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(kinds[static_cast<int>(c.kind)]) + ", " + std::string(act_name(c.act)));
+        const testing::GLibComplaints complaints(c.act == DialogAct::DestroyDialog
+                                                     ? testing::gtk_words_on_a_window_destroyed_under_it()
+                                                     : std::vector<std::string>{});
+        testing::DialogDriver driver(c.act);
+        bool answered = false;
+        std::string title;
+        try {
+            switch (c.kind) {
+                case Kind::Open:
+                    title = "Charger un spot";
+                    answered = open_file_dialog({title, {"Spot torvanel", {"spot"}}}).has_value();
+                    break;
+                case Kind::Save: {
+                    title = "Sauver le spot";
+                    const auto chosen = save_file_dialog({title, {"Spot torvanel", {"spot"}}, fresh_name});
+                    answered = chosen.has_value();
+                    if (chosen) {
+                        EXPECT_EQ(chosen->filename(), fresh_name);
+                    }
+                    break;
+                }
+                case Kind::Replace:
+                    title = "Remplacer le fichier ?";
+                    answered = confirm_replace_dialog(existing);
+                    break;
+            }
+        } catch (const testing::DialogHung& hung) {
+            ADD_FAILURE() << hung.what();
+            continue;
+        }
+        EXPECT_TRUE(driver.acted());
+        EXPECT_EQ(driver.title(), title);
+        EXPECT_EQ(answered, c.answered);
+        EXPECT_TRUE(driver.dialog_gone());
+        EXPECT_FALSE(file_dialog_open());
+        EXPECT_EQ(complaints.seen(), std::vector<std::string>{});
+    }
+    // The window is still the program's, and draws.
+    EXPECT_FALSE(w.gone());
+    EXPECT_TRUE(w.draw_frame({}));
+    w.present();
 }
 
 }  // namespace

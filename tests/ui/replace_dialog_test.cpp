@@ -4,28 +4,24 @@
 #include <gtest/gtest.h>
 
 #include "ui/file_dialog.h"
+#include "real_app.h"
 #include "ui/window.h"
 
 namespace kestavo {
 namespace {
 
 TEST(RealWindowReplaceDialog, AsksOverTheWindowAndACancelAnswersNo) {
-    WindowOptions options = kestavo_window_options();
-    options.maximized = false;
-    options.width = 800;
-    options.height = 500;
-    auto window = Window::open(options);
+    auto window = testing::open_small_window(800, 500);
     if (!window) GTEST_SKIP() << debug_string(window.error());
     Window& w = **window;
-    w.draw_frame({});
-    w.present();
 
     const int redraws_before = w.modal_redraws();
     bool seen_open = false;
     set_modal_host(ModalHost{[&] {
-                                 w.redraw_last_frame();
+                                 const bool alive = w.redraw_last_frame();
                                  seen_open = seen_open || file_dialog_open();
                                  if (w.modal_redraws() - redraws_before >= 8) cancel_file_dialog();
+                                 return alive;
                              },
                              w.handle()});
     const std::filesystem::path one[] = {"/tmp/dossier/mon %s spot.spot"};
@@ -39,11 +35,12 @@ TEST(RealWindowReplaceDialog, AsksOverTheWindowAndACancelAnswersNo) {
     int opened = 0;
     bool was_open = false;
     set_modal_host(ModalHost{[&] {
-                                 w.redraw_last_frame();
+                                 const bool alive = w.redraw_last_frame();
                                  const bool open = file_dialog_open();
                                  if (open && !was_open) ++opened;
                                  was_open = open;
                                  if (w.modal_redraws() - redraws_again >= 8) cancel_file_dialog();
+                                 return alive;
                              },
                              w.handle()});
     EXPECT_FALSE(confirm_replace_dialog(three));

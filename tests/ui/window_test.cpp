@@ -9,12 +9,16 @@
 #include <cfloat>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/text.h"
+#include "other_program.h"
 #include "png_read.h"
 #include "ui/emoji.h"
+#include "ui/file_dialog.h"
 #include "ui/fonts.h"
 #include "ui/screenshot.h"
 
@@ -251,50 +255,86 @@ TEST(RealWindowLoop, WithoutOpenGl32ItSaysSoInFrenchAndFails) {
     EXPECT_TRUE(ImGui::GetIO().BackendFlags & ImGuiBackendFlags_RendererHasVtxOffset);
 }
 
-// Another program's connection to the display, closed at the end.
-struct OtherProgram {
-    Display* display = XOpenDisplay(nullptr);
-    OtherProgram() = default;
-    OtherProgram(const OtherProgram&) = delete;
-    OtherProgram& operator=(const OtherProgram&) = delete;
-    ~OtherProgram() {
-        if (display) XCloseDisplay(display);
-    }
-    // Destroys `window` outright; returns once the X server has done it.
-    void destroy(GLFWwindow* window) const {
-        XDestroyWindow(display, glfwGetX11Window(window));
-        XSync(display, False);
-    }
+using testing::OtherProgram;
+
+// The event loop on a small window that draws a few words in every frame
+// and asks for the next one at once; `in_second_frame` runs in the second.
+// Whatever it does, the loop ends: past 50 frames the window is closed.
+struct LoopRun {
+    int rc = -1;
+    int frames = 0;
+    std::string err;  // what went to standard error
 };
+
+LoopRun run_loop(const std::function<void()>& in_second_frame) {
+    LoopRun run;
+    ::testing::internal::CaptureStderr();
+    run.rc = run_event_loop(test_window(640, 400), [&](CreationContext& c) {
+        install_test_fonts(c.content_scale);
+        return FrameBody([&](FrameContext& ctx) {
+            ++run.frames;
+            ImGui::Begin("Fenêtre");
+            ImGui::TextUnformatted("prêt");
+            ImGui::End();
+            ctx.request_repaint_after(std::chrono::milliseconds(5));
+            if (run.frames == 2) {
+                in_second_frame();
+            } else if (run.frames > 50) {
+                glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
+            }
+        });
+    });
+    run.err = ::testing::internal::GetCapturedStderr();
+    return run;
+}
 
 // Another program destroys the window outright (`xdotool windowclose`) while
 // a frame is being drawn: the loop ends as on a close, says why in French,
 // and no frame runs after that one.
 TEST(RealWindowLoop, AWindowDestroyedByAnotherProgramEndsTheLoopAsAClose) {
     const OtherProgram other;
-    ASSERT_NE(other.display, nullptr);
-    int frames = 0;
-    ::testing::internal::CaptureStderr();
-    const int rc = run_event_loop(test_window(640, 400), [&](CreationContext& c) {
-        install_test_fonts(c.content_scale);
-        return FrameBody([&](FrameContext& ctx) {
-            ++frames;
-            ImGui::Begin("Fenêtre");
-            ImGui::TextUnformatted("prêt");
-            ImGui::End();
-            ctx.request_repaint_after(std::chrono::milliseconds(5));
-            if (frames == 2) {
-                other.destroy(glfwGetCurrentContext());
-            } else if (frames > 50) {
-                // Not noticed: the test ends all the same.
-                glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
+    ASSERT_TRUE(other.connected());
+    const LoopRun run = run_loop([&] { other.destroy(glfwGetX11Window(glfwGetCurrentContext())); });
+    EXPECT_EQ(run.rc, 0);
+    EXPECT_EQ(run.frames, 2);
+    EXPECT_THAT(run.err, ::testing::HasSubstr("Kestavo s'arrête : sa fenêtre a été fermée de l'extérieur."));
+}
+
+// The window destroyed from outside while a native dialog is open over it:
+// the dialog is cancelled at once (it does not wait for someone to dismiss
+// it over nothing), a dialog asked for after that is not shown, and the
+// loop ends as on a close.
+TEST(RealWindowLoop, AWindowDestroyedUnderADialogCancelsItAndEndsAsAClose) {
+    std::optional<std::optional<std::filesystem::path>> chosen, asked_after;
+    bool acted = false, dialog_gone = false, shown_after = true;
+    std::string hung;
+    const LoopRun run = run_loop([&] {
+        try {
+            {
+                testing::DialogDriver driver(testing::DialogAct::DestroyMainWindow);
+                chosen = save_file_dialog({"Exporter", {"Image PNG", {"png"}}, "spot.png"});
+                acted = driver.acted();
+                dialog_gone = driver.dialog_gone();
             }
-        });
+            testing::DialogDriver driver(testing::DialogAct::Escape);
+            asked_after = open_file_dialog({"Charger un spot", {"Spot torvanel", {"spot"}}});
+            shown_after = driver.acted();
+        } catch (const testing::DialogHung& h) {
+            hung = h.what();
+        }
     });
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(frames, 2);
-    EXPECT_THAT(err, ::testing::HasSubstr("Kestavo s'arrête : sa fenêtre a été fermée de l'extérieur."));
+    EXPECT_EQ(hung, "");
+    EXPECT_EQ(run.rc, 0);
+    EXPECT_EQ(run.frames, 2);
+    EXPECT_THAT(run.err, ::testing::HasSubstr("Kestavo s'arrête : sa fenêtre a été fermée de l'extérieur."));
+    EXPECT_TRUE(acted);
+    EXPECT_TRUE(dialog_gone);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_FALSE(chosen->has_value());
+    ASSERT_TRUE(asked_after.has_value());
+    EXPECT_FALSE(asked_after->has_value());
+    EXPECT_FALSE(shown_after);
+    EXPECT_FALSE(file_dialog_open());
 }
 
 // Draws until the window's pacing has nothing more due: the loop would now
@@ -310,7 +350,7 @@ void draw_until_idle(Window& window, const FrameBody& body) {
 // event wakes it, and the window is found gone then, not at some later input.
 TEST(RealWindowGone, AnIdleWindowIsFoundGoneWhenItsDestructionWakesTheLoop) {
     const OtherProgram other;
-    ASSERT_NE(other.display, nullptr);
+    ASSERT_TRUE(other.connected());
     {
         auto opened = Window::open(test_window(640, 400));
         ASSERT_TRUE(opened) << debug_string(opened.error());
@@ -323,7 +363,7 @@ TEST(RealWindowGone, AnIdleWindowIsFoundGoneWhenItsDestructionWakesTheLoop) {
         ASSERT_FALSE(window.pacer().wait_time(FramePacer::Clock::now()).has_value());
         EXPECT_FALSE(window.gone());
 
-        other.destroy(window.handle());
+        other.destroy(testing::x_window_of(window));
         EXPECT_FALSE(window.wait_for_frame(std::chrono::seconds(60)));
         EXPECT_TRUE(window.gone());
         const int before = runs;
@@ -337,7 +377,7 @@ TEST(RealWindowGone, AnIdleWindowIsFoundGoneWhenItsDestructionWakesTheLoop) {
 // starts it, and the body does not run.
 TEST(RealWindowGone, AFrameStartedAfterTheWindowWentIsSkipped) {
     const OtherProgram other;
-    ASSERT_NE(other.display, nullptr);
+    ASSERT_TRUE(other.connected());
     {
         auto opened = Window::open(test_window(640, 400));
         ASSERT_TRUE(opened) << debug_string(opened.error());
@@ -349,7 +389,7 @@ TEST(RealWindowGone, AFrameStartedAfterTheWindowWentIsSkipped) {
         window.present();
         const int imgui_frames = ImGui::GetFrameCount();
 
-        other.destroy(window.handle());
+        other.destroy(testing::x_window_of(window));
         EXPECT_FALSE(window.draw_frame(body));
         EXPECT_EQ(runs, 1);
         EXPECT_EQ(ImGui::GetFrameCount(), imgui_frames);
@@ -361,7 +401,7 @@ TEST(RealWindowGone, AFrameStartedAfterTheWindowWentIsSkipped) {
 // The window goes while the body draws: the frame is not presented.
 TEST(RealWindowGone, AWindowDestroyedWhileTheBodyRunsLeavesNoFrameToPresent) {
     const OtherProgram other;
-    ASSERT_NE(other.display, nullptr);
+    ASSERT_TRUE(other.connected());
     {
         auto opened = Window::open(test_window(640, 400));
         ASSERT_TRUE(opened) << debug_string(opened.error());
@@ -371,7 +411,7 @@ TEST(RealWindowGone, AWindowDestroyedWhileTheBodyRunsLeavesNoFrameToPresent) {
             ImGui::Begin("Fenêtre");
             ImGui::TextUnformatted("prêt");
             ImGui::End();
-            other.destroy(window.handle());
+            other.destroy(testing::x_window_of(window));
         }));
         EXPECT_TRUE(window.gone());
         window.present();
@@ -391,11 +431,12 @@ TEST(RealWindowGone, ErrorsAboutOtherWindowsStillReachTheHandlerSetBefore) {
     const XErrorHandler original = XSetErrorHandler(nullptr);
     XSetErrorHandler(original);
     const OtherProgram other;
-    ASSERT_NE(other.display, nullptr);
+    ASSERT_TRUE(other.connected());
     // An id the server no longer knows, that nobody else can be given.
-    const ::Window dead = XCreateSimpleWindow(other.display, DefaultRootWindow(other.display), 0, 0, 1, 1, 0, 0, 0);
-    XDestroyWindow(other.display, dead);
-    XSync(other.display, False);
+    Display* other_display = static_cast<Display*>(other.display());
+    const ::Window dead = XCreateSimpleWindow(other_display, DefaultRootWindow(other_display), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow(other_display, dead);
+    XSync(other_display, False);
     g_errors_seen.clear();
     {
         auto opened = Window::open(test_window(640, 400));
@@ -405,7 +446,7 @@ TEST(RealWindowGone, ErrorsAboutOtherWindowsStillReachTheHandlerSetBefore) {
         draw_until_idle(window, FrameBody([](FrameContext&) {}));
         XSetErrorHandler(record_error);  // as GTK does
 
-        other.destroy(window.handle());
+        other.destroy(testing::x_window_of(window));
         EXPECT_FALSE(window.wait_for_frame(std::chrono::seconds(60)));
         EXPECT_TRUE(window.gone());
         Display* own = glfwGetX11Display();

@@ -1,0 +1,300 @@
+#include "other_program.h"
+
+#include <GLFW/glfw3.h>
+#include <glib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+#include <thread>
+
+#include "real_app.h"
+#include "ui/file_dialog.h"
+
+// Xlib last: its macros (None, Bool, Status ...) would clash with the
+// headers above.
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace kestavo::testing {
+
+namespace {
+
+Display* dpy(void* d) { return static_cast<Display*>(d); }
+
+std::optional<long> window_pid(Display* d, ::Window w) {
+    const Atom pid_atom = XInternAtom(d, "_NET_WM_PID", True);
+    if (pid_atom == None) return std::nullopt;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::optional<long> pid;
+    if (XGetWindowProperty(d, w, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && count == 1) {
+        pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+    }
+    if (data) XFree(data);
+    return pid;
+}
+
+bool is_viewable(Display* d, ::Window w) {
+    XWindowAttributes attrs;
+    return XGetWindowAttributes(d, w, &attrs) && attrs.map_state == IsViewable;
+}
+
+// Top-level windows (with a window manager, the client windows inside its
+// frames) of `pid` that are mapped, `except` aside.
+void collect_windows_of(Display* d, ::Window parent, long pid, ::Window except, std::vector<unsigned long>& out) {
+    ::Window root_return, parent_return;
+    ::Window* children = nullptr;
+    unsigned int n = 0;
+    if (!XQueryTree(d, parent, &root_return, &parent_return, &children, &n)) return;
+    for (unsigned int i = 0; i < n; ++i) {
+        if (window_pid(d, children[i]) == pid) {
+            if (children[i] != except && is_viewable(d, children[i])) out.push_back(children[i]);
+        } else {
+            collect_windows_of(d, children[i], pid, except, out);
+        }
+    }
+    if (children) XFree(children);
+}
+
+bool has_focus(Display* d, ::Window w) {
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    return focus == w;
+}
+
+int ignore_error(Display*, XErrorEvent*) { return 0; }
+
+// Runs `ask` (requests about a window that may be gone) with the errors they
+// cause kept from the process's handler: GTK's, once a dialog has opened,
+// would stop the test.
+template <class Ask>
+auto without_errors(Display* d, Ask ask) {
+    const XErrorHandler previous = XSetErrorHandler(ignore_error);
+    auto answer = ask();
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    return answer;
+}
+
+}  // namespace
+
+OtherProgram::OtherProgram() : display_(XOpenDisplay(nullptr)) {}
+
+OtherProgram::~OtherProgram() {
+    if (display_) XCloseDisplay(dpy(display_));
+}
+
+std::vector<unsigned long> OtherProgram::windows_of(long pid, unsigned long except) const {
+    std::vector<unsigned long> out;
+    if (!display_) return out;
+    Display* d = dpy(display_);
+    collect_windows_of(d, DefaultRootWindow(d), pid, except, out);
+    return out;
+}
+
+std::string OtherProgram::title(unsigned long window) const {
+    if (!display_) return {};
+    Display* d = dpy(display_);
+    return without_errors(d, [&] {
+        std::string out;
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        const Atom net_wm_name = XInternAtom(d, "_NET_WM_NAME", False);
+        const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+        if (XGetWindowProperty(d, window, net_wm_name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+                Success &&
+            data && count > 0) {
+            out.assign(reinterpret_cast<const char*>(data), count);
+        } else {
+            char* name = nullptr;
+            if (XFetchName(d, window, &name) && name) out = name;
+            if (name) XFree(name);
+        }
+        if (data) XFree(data);
+        return out;
+    });
+}
+
+bool OtherProgram::viewable(unsigned long window) const {
+    if (!display_) return false;
+    return without_errors(dpy(display_), [&] { return is_viewable(dpy(display_), window); });
+}
+
+bool OtherProgram::exists(unsigned long window) const {
+    if (!display_) return false;
+    return without_errors(dpy(display_), [&] {
+        XWindowAttributes attrs;
+        return XGetWindowAttributes(dpy(display_), window, &attrs) != 0;
+    });
+}
+
+void OtherProgram::press_key_in(unsigned long window, unsigned long keysym, unsigned long modifier) const {
+    if (!display_) return;
+    Display* d = dpy(display_);
+    XSetInputFocus(d, window, RevertToParent, CurrentTime);
+    XSync(d, False);
+    const auto end = std::chrono::steady_clock::now() + kInputBound;
+    while (!has_focus(d, window) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const KeyCode mod = modifier ? XKeysymToKeycode(d, static_cast<KeySym>(modifier)) : 0;
+    const KeyCode code = XKeysymToKeycode(d, static_cast<KeySym>(keysym));
+    if (mod) XTestFakeKeyEvent(d, mod, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, True, CurrentTime);
+    XTestFakeKeyEvent(d, code, False, CurrentTime);
+    if (mod) XTestFakeKeyEvent(d, mod, False, CurrentTime);
+    XSync(d, False);
+}
+
+void OtherProgram::close_box(unsigned long window) const {
+    if (!display_) return;
+    Display* d = dpy(display_);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window, False, NoEventMask, &ev);
+    XSync(d, False);
+}
+
+void OtherProgram::destroy(unsigned long window) const {
+    if (!display_) return;
+    XDestroyWindow(dpy(display_), window);
+    XSync(dpy(display_), False);
+}
+
+unsigned long x_window_of(const Window& window) { return glfwGetX11Window(window.handle()); }
+
+// ---- GLib's complaints --------------------------------------------------------
+
+namespace {
+
+struct Complaints {
+    std::mutex mutex;
+    bool recording = false;
+    std::vector<std::string> ignored;
+    std::vector<std::string> seen;
+};
+
+Complaints& complaints() {
+    static Complaints c;
+    return c;
+}
+
+void record_complaint(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+    // Still printed: a failing test shows what GLib said.
+    g_log_default_handler(domain, level, message, nullptr);
+    if ((level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) == 0) return;
+    const std::string_view d = domain ? domain : "";
+    const std::string_view m = message ? message : "";
+    if (d == "dconf") return;  // a machine without D-Bus
+    Complaints& c = complaints();
+    std::lock_guard lock(c.mutex);
+    if (!c.recording) return;
+    for (const std::string& ignored : c.ignored)
+        if (m.find(ignored) != std::string_view::npos) return;
+    c.seen.push_back(std::string(d) + ": " + std::string(m));
+}
+
+}  // namespace
+
+GLibComplaints::GLibComplaints(std::vector<std::string> ignored) {
+    Complaints& c = complaints();
+    {
+        std::lock_guard lock(c.mutex);
+        c.recording = true;
+        c.ignored = std::move(ignored);
+        c.seen.clear();
+    }
+    g_log_set_default_handler(record_complaint, nullptr);
+}
+
+GLibComplaints::~GLibComplaints() {
+    g_log_set_default_handler(g_log_default_handler, nullptr);
+    Complaints& c = complaints();
+    std::lock_guard lock(c.mutex);
+    c.recording = false;
+}
+
+std::vector<std::string> GLibComplaints::seen() const {
+    Complaints& c = complaints();
+    std::lock_guard lock(c.mutex);
+    return c.seen;
+}
+
+std::vector<std::string> gtk_words_on_a_window_destroyed_under_it() {
+    return {"unexpectedly destroyed", "invalid (NULL) pointer instance", "g_signal_handler_disconnect: assertion",
+            "gdk_frame_clock_end_updating", "has no handler with id"};
+}
+
+// ---- The dialog driver --------------------------------------------------------
+
+std::string_view act_name(DialogAct act) {
+    switch (act) {
+        case DialogAct::Escape: return "Escape";
+        case DialogAct::CloseBox: return "close box";
+        case DialogAct::Annuler: return "Annuler";
+        case DialogAct::Return: return "Return";
+        case DialogAct::AltR: return "Alt+R";
+        case DialogAct::DestroyDialog: return "dialog destroyed from outside";
+        case DialogAct::DestroyMainWindow: return "main window destroyed from outside";
+    }
+    return "?";
+}
+
+DialogDriver::DialogDriver(DialogAct act) : act_(act), since_(std::chrono::steady_clock::now()) {
+    host_ = set_modal_host({});
+    main_ = host_.parent ? glfwGetX11Window(host_.parent) : 0;
+    set_modal_host(ModalHost{[this] { return act_on_dialog(); }, host_.parent});
+}
+
+DialogDriver::~DialogDriver() { set_modal_host(std::move(host_)); }
+
+bool DialogDriver::dialog_gone() const { return dialog_ != 0 && !other_.viewable(dialog_); }
+
+bool DialogDriver::act_on_dialog() {
+    const bool alive = !host_.wait || host_.wait();
+    const auto now = std::chrono::steady_clock::now();
+    if (dialog_ == 0) {
+        const auto shown = other_.windows_of(::getpid(), main_);
+        if (shown.empty()) {
+            if (now - since_ > kInputBound) throw DialogHung("no dialog came on screen");
+            return alive;
+        }
+        dialog_ = shown.front();
+        title_ = other_.title(dialog_);
+        since_ = now;
+        switch (act_) {
+            case DialogAct::Escape: other_.press_key_in(dialog_, XK_Escape); break;
+            case DialogAct::CloseBox: other_.close_box(dialog_); break;
+            case DialogAct::Annuler: cancel_file_dialog(); break;
+            case DialogAct::Return: other_.press_key_in(dialog_, XK_Return); break;
+            case DialogAct::AltR: other_.press_key_in(dialog_, XK_r, XK_Alt_L); break;
+            case DialogAct::DestroyDialog: other_.destroy(dialog_); break;
+            case DialogAct::DestroyMainWindow: other_.destroy(main_); break;
+        }
+        return alive;
+    }
+    if (now - since_ > kInputBound) {
+        throw DialogHung("the dialog \"" + title_ + "\" was still open long after " + std::string(act_name(act_)));
+    }
+    return alive;
+}
+
+}  // namespace kestavo::testing
