@@ -23,11 +23,14 @@ std::filesystem::path app_dir();
 // Why the per-user folder must not be used, or nothing when it may. Under a
 // home folder (USERPROFILE or HOME) it is the user's own and nothing is
 // checked. Under the shared temporary folder anyone could have put something
-// at its name first: it is made there for its owner only when missing (an
-// existing one of the user's is closed to others), and a link at that name,
-// or anything there of another user's, is refused: the program then runs
-// without the cache, the personal scenarios and the crash log, and the
-// reason given is shown to the user.
+// at its name first: the first call for a home decides, once, and later
+// calls for the same home only give that answer back (start-up asks first,
+// through report_app_dir_refusal; any thread may ask). Deciding makes the
+// folder there for its owner only when missing and closes an existing one of
+// the user's to others; a link at that name, anything there of another
+// user's, or one of the user's that cannot be closed (the system's reason)
+// is refused: the program then runs without the cache, the personal
+// scenarios and the crash log, and the reason given is shown to the user.
 std::optional<std::string> app_dir_refusal();
 
 // <home>/torvanel/scenarios, created with its parents on every call (a

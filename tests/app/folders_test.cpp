@@ -1,10 +1,14 @@
 #include "app/folders.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -219,22 +223,26 @@ std::map<std::string, std::string> tree_of(const std::filesystem::path& dir) {
     return out;
 }
 
+// Whichever use comes first decides whether the folder may be used, and
+// makes it then; at start-up that is the refusal's report.
 TEST(Folders, UnderTheTemporaryFolderThePerUserFolderIsMadeForItsOwnerOnly) {
     struct Case {
         const char* what;
         void (*first_use)();
     };
     const Case cases[] = {
+        {"start-up report",
+         [] {
+             ::testing::internal::CaptureStderr();
+             report_app_dir_refusal();
+             EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+         }},
         {"start-up state", [] { make_app_state(); }},
         {"scenarios folder", [] { scenarios_dir(); }},
         {"crash record", [] { write_crash_log(Fault{"première faute", std::nullopt}); }},
     };
     for (const Case& c : cases) {
         SharedTemporaryHome shared;
-        ::testing::internal::CaptureStderr();
-        report_app_dir_refusal();
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.what;
-        std::filesystem::remove(shared.torvanel());
         c.first_use();
         struct stat st{};
         ASSERT_EQ(::lstat(shared.torvanel().c_str(), &st), 0) << c.what;
@@ -252,6 +260,99 @@ TEST(Folders, UnderTheTemporaryFolderThePerUserFolderIsMadeForItsOwnerOnly) {
     EXPECT_EQ(st.st_mode & 07777, 0700u);
     EXPECT_TRUE(app.solve_cache);
     EXPECT_FALSE(app.status_line.text);
+}
+
+// The entry at `p` as lstat sees it (its type and mode), or nothing.
+std::optional<mode_t> entry_mode(const std::filesystem::path& p) {
+    struct stat st{};
+    if (::lstat(p.c_str(), &st) != 0) return std::nullopt;
+    return st.st_mode;
+}
+
+// The folder is looked at once for a home: later calls give the first
+// answer, whatever became of the folder since, and neither make it again
+// nor change its mode.
+TEST(Folders, UnderTheTemporaryFolderTheFirstAnswerIsKept) {
+    struct Case {
+        const char* what;
+        bool link_first;  // a link at the folder's name when first asked
+        void (*meanwhile)(const std::filesystem::path& torvanel, const std::filesystem::path& elsewhere);
+    };
+    const Case cases[] = {
+        {"usable, then removed", false,
+         [](const std::filesystem::path& t, const std::filesystem::path&) { std::filesystem::remove(t); }},
+        {"usable, then a link", false,
+         [](const std::filesystem::path& t, const std::filesystem::path& e) {
+             std::filesystem::remove(t);
+             std::filesystem::create_symlink(e, t);
+         }},
+        {"usable, then open to all", false,
+         [](const std::filesystem::path& t, const std::filesystem::path&) { ::chmod(t.c_str(), 0755); }},
+        {"a link, then removed", true,
+         [](const std::filesystem::path& t, const std::filesystem::path&) { std::filesystem::remove(t); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SharedTemporaryHome shared;
+        const auto elsewhere = shared.temp.path() / "ailleurs";
+        std::filesystem::create_directory(elsewhere);
+        if (c.link_first) std::filesystem::create_symlink(elsewhere, shared.torvanel());
+        const std::optional<std::string> first = app_dir_refusal();
+        EXPECT_EQ(first.has_value(), c.link_first);
+        c.meanwhile(shared.torvanel(), elsewhere);
+        const auto left = entry_mode(shared.torvanel());
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(app_dir_refusal(), first);
+        EXPECT_EQ(entry_mode(shared.torvanel()), left);
+    }
+}
+
+// Every descriptor below a lowered limit taken, so that the next open fails
+// with EMFILE; all given back when the object goes.
+class NoFreeDescriptor {
+public:
+    NoFreeDescriptor() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit low = saved_;
+        low.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 128);
+        EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        fds_.reserve(128);
+        for (;;) {
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                EXPECT_EQ(errno, EMFILE);
+                break;
+            }
+            fds_.push_back(fd);
+        }
+    }
+    ~NoFreeDescriptor() {
+        for (const int fd : fds_) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    NoFreeDescriptor(const NoFreeDescriptor&) = delete;
+    NoFreeDescriptor& operator=(const NoFreeDescriptor&) = delete;
+
+private:
+    rlimit saved_{};
+    std::vector<int> fds_;
+};
+
+// One of ours open to others that cannot be opened to close it is not used
+// either: the system says why.
+TEST(Folders, UnderTheTemporaryFolderAnOwnFolderThatCannotBeClosedToOthersIsNotUsed) {
+    SharedTemporaryHome shared;
+    std::filesystem::create_directory(shared.torvanel());
+    ASSERT_EQ(::chmod(shared.torvanel().c_str(), 0755), 0);
+    std::optional<std::string> refusal;
+    {
+        NoFreeDescriptor none;
+        refusal = app_dir_refusal();
+    }
+    EXPECT_EQ(refusal, fmt::format("Dossier {} ignoré : {}. Cache et scénarios perso désactivés.",
+                                   shared.torvanel().string(), os_error_text(EMFILE)));
+    const AppState app = make_app_state();
+    EXPECT_FALSE(app.solve_cache);
+    EXPECT_EQ(app.status_line.text, "❌ " + refusal.value_or("?"));
 }
 
 // What another user put at the per-user folder's name in the shared
