@@ -103,6 +103,8 @@ std::optional<std::string> app_dir_refusal() {
 
 namespace {
 
+constexpr std::string_view kCrashLogName = "crash.log";
+
 std::filesystem::path scenarios_path() { return app_dir() / "scenarios"; }
 
 }  // namespace
@@ -117,7 +119,7 @@ std::filesystem::path scenarios_dir() {
 
 std::filesystem::path cache_dir() { return app_dir() / "cache"; }
 
-std::filesystem::path crash_log_path() { return app_dir() / "crash.log"; }
+std::filesystem::path crash_log_path() { return app_dir() / kCrashLogName; }
 
 std::vector<ScenarioFile> list_scenario_files() {
     std::vector<ScenarioFile> files;
@@ -152,7 +154,12 @@ std::size_t sweep_stale_temporaries(const std::filesystem::path& folder) {
 
 std::size_t sweep_stale_temporaries_at_startup() {
     if (app_dir_refusal()) return 0;
-    return sweep_stale_temporaries(cache_dir()) + sweep_stale_temporaries(scenarios_path());
+    // A crash log rewritten at its cap when the program was killed; nothing
+    // else there is ours to take, and a crash log's temporary is ours only
+    // there.
+    const std::size_t crash_log = remove_stale_temporaries(
+        app_dir(), kStaleTemporaryAge, [](std::string_view target) { return target == kCrashLogName; });
+    return crash_log + sweep_stale_temporaries(cache_dir()) + sweep_stale_temporaries(scenarios_path());
 }
 
 }  // namespace kestavo

@@ -77,7 +77,9 @@ inline constexpr std::string_view kOwnFileExtensions[] = {"spot", "tvlcache", "p
 std::size_t sweep_stale_temporaries(const std::filesystem::path& folder);
 
 // At start-up, before anything is saved: the cache and scenarios folders of
-// the per-user folder (neither is created here). Spot files and exports the
+// the per-user folder (neither is created here), and in the per-user folder
+// itself the crash log's stale temporaries (a program killed while it
+// rewrote the log at its cap), nothing else. Spot files and exports the
 // user writes in folders of their own choosing are swept when one is written
 // there: the program keeps no list of those folders to go through at
 // start-up. Nothing is swept in a refused per-user folder. Returns how many

@@ -113,7 +113,7 @@ TEST(Folders, AScenariosFolderThatCannotBeMadeGivesAnEmptyList) {
     EXPECT_TRUE(list_scenario_files().empty());
 }
 
-TEST(Folders, TheStartUpSweepClearsOldTemporariesOfTheCacheAndScenariosFoldersOnly) {
+TEST(Folders, TheStartUpSweepClearsOldTemporariesOfTheCacheTheScenariosAndTheCrashLog) {
     ScratchDir home;
     HomeGuard guard(home.path());
     // Nothing there yet: nothing to do, and no folder is made.
@@ -122,20 +122,33 @@ TEST(Folders, TheStartUpSweepClearsOldTemporariesOfTheCacheAndScenariosFoldersOn
 
     const auto elsewhere = home.path() / "Documents";
     for (const auto& dir : {cache_dir(), app_dir() / "scenarios", elsewhere}) std::filesystem::create_directories(dir);
+    // The first kGone go.
+    constexpr std::size_t kGone = 3;
     const std::filesystem::path old_files[] = {
         cache_dir() / replacing_temporary_name("00000000000000ab.tvlcache", 4321, 0),
         scenarios_dir() / replacing_temporary_name("mon spot.spot", 4321, 1),
+        // A crash log being rewritten at its cap when the program was killed.
         app_dir() / replacing_temporary_name("crash.log", 4321, 2),
         elsewhere / replacing_temporary_name("a.spot", 4321, 3),
         cache_dir() / "00000000000000ab.tvlcache",
         scenarios_dir() / "mon spot.spot",
+        app_dir() / "crash.log",
+        // In the per-user folder itself only the crash log's temporaries are
+        // taken, and a crash log's only there.
+        app_dir() / replacing_temporary_name("mon spot.spot", 4321, 6),
+        app_dir() / replacing_temporary_name("crash.LOG", 4321, 7),
+        elsewhere / replacing_temporary_name("crash.log", 4321, 8),
+        scenarios_dir() / replacing_temporary_name("crash.log", 4321, 9),
         // Other programs' temporaries, and one of ours for a kind of file we
         // do not keep there.
         cache_dir() / ".thesis.docx.4242-0.tmp",
         scenarios_dir() / ".thesis.docx.4242-0.tmp",
         scenarios_dir() / replacing_temporary_name("notes.txt", 4321, 5),
     };
-    const auto recent = cache_dir() / replacing_temporary_name("00000000000000cd.tvlcache", 4321, 4);
+    const std::filesystem::path recent[] = {
+        cache_dir() / replacing_temporary_name("00000000000000cd.tvlcache", 4321, 4),
+        app_dir() / replacing_temporary_name("crash.log", 4321, 10),
+    };
     for (const auto& p : old_files) {
         put(p, "x");
         timespec then{};
@@ -144,13 +157,11 @@ TEST(Folders, TheStartUpSweepClearsOldTemporariesOfTheCacheAndScenariosFoldersOn
         const timespec times[2] = {then, then};
         ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
     }
-    put(recent, "x");
-    EXPECT_EQ(sweep_stale_temporaries_at_startup(), 2u);
-    EXPECT_FALSE(std::filesystem::exists(old_files[0]));
-    EXPECT_FALSE(std::filesystem::exists(old_files[1]));
-    for (std::size_t i = 2; i < std::size(old_files); ++i)
-        EXPECT_TRUE(std::filesystem::exists(old_files[i])) << old_files[i];
-    EXPECT_TRUE(std::filesystem::exists(recent));
+    for (const auto& p : recent) put(p, "x");
+    EXPECT_EQ(sweep_stale_temporaries_at_startup(), kGone);
+    for (std::size_t i = 0; i < std::size(old_files); ++i)
+        EXPECT_EQ(std::filesystem::exists(old_files[i]), i >= kGone) << old_files[i];
+    for (const auto& p : recent) EXPECT_TRUE(std::filesystem::exists(p)) << p;
 }
 
 // Each old file is taken on its own name: it goes only when it has the shape
@@ -170,9 +181,11 @@ TEST(Folders, TheSweepTakesOnlyOurTemporariesOfOurKindsOfFile) {
         {".carte.bmp.5-14.kestavo-tmp", true},
         // Our shape, for a kind of file we never write.
         {".notes.docx.123-4.kestavo-tmp", false},
-        {".crash.log.123-4.kestavo-tmp", false},
         {".notes.123-4.kestavo-tmp", false},
         {".notes.spot.txt.123-4.kestavo-tmp", false},
+        // A crash log's: ours only in the per-user folder, which the start-up
+        // sweep sees to; a plain folder sweep leaves it.
+        {".crash.log.123-4.kestavo-tmp", false},
         // Our kinds of file, or names that hold one, in any other shape.
         {"notes.spot", false},
         {"0123456789abcdef.tvlcache", false},
