@@ -101,6 +101,8 @@ std::optional<std::string> app_dir_refusal() {
     return it->second;
 }
 
+std::string app_dir_refusal_line(std::string_view refusal) { return fmt::format("❌ {}", refusal); }
+
 namespace {
 
 constexpr std::string_view kCrashLogName = "crash.log";

@@ -33,6 +33,11 @@ std::filesystem::path app_dir();
 // scenarios and the crash log, and the reason given is shown to the user.
 std::optional<std::string> app_dir_refusal();
 
+// What the user is shown of a refusal: "❌ " and the reason, in the status
+// line's error colour (at start-up on the status line, then where the
+// missing folder is felt: the scenario library, the help's cache page).
+std::string app_dir_refusal_line(std::string_view refusal);
+
 // <home>/torvanel/scenarios, created with its parents on every call (a
 // failure is not reported: listing and saving then fail on their own), unless
 // the per-user folder is refused (app_dir_refusal).

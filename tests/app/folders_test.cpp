@@ -213,19 +213,6 @@ TEST(Folders, TheSweepTakesOnlyOurTemporariesOfOurKindsOfFile) {
     for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(dir.path() / c.name), !c.removed) << c.name;
 }
 
-// Neither USERPROFILE nor HOME: the per-user folder goes under the
-// temporary folder, a scratch one here (never the real one).
-struct SharedTemporaryHome {
-    ScratchDir temp;
-    EnvVar userprofile{"USERPROFILE"}, home{"HOME"}, tmpdir{"TMPDIR"};
-    SharedTemporaryHome() {
-        userprofile.unset();
-        home.unset();
-        tmpdir.set(temp.path().string());
-    }
-    std::filesystem::path torvanel() const { return temp.path() / "torvanel"; }
-};
-
 // Every name under `dir` (links not followed) with the content of each file.
 std::map<std::string, std::string> tree_of(const std::filesystem::path& dir) {
     std::map<std::string, std::string> out;
