@@ -1,7 +1,10 @@
 #include "app/folders.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -48,36 +51,61 @@ std::filesystem::path home_dir() { return find_home().path; }
 
 std::filesystem::path app_dir() { return home_dir() / "torvanel"; }
 
-std::optional<std::string> app_dir_refusal() {
-    const Home home = find_home();
-    if (!home.shared) return std::nullopt;
-    const std::filesystem::path dir = home.path / "torvanel";
+namespace {
+
+std::string refusal_text(const std::filesystem::path& dir, std::string_view reason) {
+    return fmt::format("Dossier {} ignoré : {}. Cache et scénarios perso désactivés.", dir.string(), reason);
+}
+
+// Looks at <home>/torvanel under the shared temporary folder, makes it when
+// missing and closes one of the user's own to others; says why it must not
+// be used, if it must not.
+std::optional<std::string> decide_app_dir_refusal(const std::filesystem::path& dir) {
     // mkdir never goes through a link at that name.
     if (::mkdir(dir.c_str(), 0700) == 0) return std::nullopt;
     struct stat st{};
     // Nothing there and nothing made (no temporary folder): every use of the
     // folder then fails on its own, as anywhere else.
     if (::lstat(dir.c_str(), &st) != 0) return std::nullopt;
-    std::string_view reason;
-    if (S_ISLNK(st.st_mode)) {
-        reason = "c'est un lien symbolique";
-    } else if (st.st_uid != ::geteuid()) {
-        reason = "il appartient à un autre utilisateur";
-    } else {
-        // Ours, made open to all by an earlier version: closed now, on the
-        // folder itself (never through a link put there meanwhile).
-        if (S_ISDIR(st.st_mode) && (st.st_mode & 077) != 0) {
-            const UniqueFd fd{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-            struct stat opened{};
-            if (fd.fd >= 0 && ::fstat(fd.fd, &opened) == 0 && opened.st_uid == ::geteuid())
-                ::fchmod(fd.fd, opened.st_mode & 0700);
-        }
-        return std::nullopt;
+    if (S_ISLNK(st.st_mode)) return refusal_text(dir, "c'est un lien symbolique");
+    constexpr std::string_view kNotOurs = "il appartient à un autre utilisateur";
+    if (st.st_uid != ::geteuid()) return refusal_text(dir, kNotOurs);
+    // Ours, made open to all by an earlier version: closed now, on the
+    // folder itself (never through a link put there meanwhile). One that
+    // cannot be closed stays open to whoever may have put things in it.
+    if (S_ISDIR(st.st_mode) && (st.st_mode & 077) != 0) {
+        const UniqueFd fd{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+        if (fd.fd < 0) return refusal_text(dir, os_error_text(errno));
+        struct stat opened{};
+        if (::fstat(fd.fd, &opened) != 0) return refusal_text(dir, os_error_text(errno));
+        // Swapped for another user's folder since the look above.
+        if (opened.st_uid != ::geteuid()) return refusal_text(dir, kNotOurs);
+        if (::fchmod(fd.fd, opened.st_mode & 0700) != 0) return refusal_text(dir, os_error_text(errno));
     }
-    return fmt::format("Dossier {} ignoré : {}. Cache et scénarios perso désactivés.", dir.string(), reason);
+    return std::nullopt;
 }
 
+// The answer for each home the per-user folder was asked about. The
+// crash-log hook asks from any thread.
+std::mutex g_refusals_mutex;
+std::map<std::filesystem::path, std::optional<std::string>> g_refusals;
+
+}  // namespace
+
+std::optional<std::string> app_dir_refusal() {
+    const Home home = find_home();
+    if (!home.shared) return std::nullopt;
+    std::lock_guard lock(g_refusals_mutex);
+    auto it = g_refusals.find(home.path);
+    if (it == g_refusals.end()) it = g_refusals.emplace(home.path, decide_app_dir_refusal(home.path / "torvanel")).first;
+    return it->second;
+}
+
+std::string app_dir_refusal_line(std::string_view refusal) { return fmt::format("❌ {}", refusal); }
+
 namespace {
+
+constexpr std::string_view kCrashLogName = "crash.log";
 
 std::filesystem::path scenarios_path() { return app_dir() / "scenarios"; }
 
@@ -93,7 +121,7 @@ std::filesystem::path scenarios_dir() {
 
 std::filesystem::path cache_dir() { return app_dir() / "cache"; }
 
-std::filesystem::path crash_log_path() { return app_dir() / "crash.log"; }
+std::filesystem::path crash_log_path() { return app_dir() / kCrashLogName; }
 
 std::vector<ScenarioFile> list_scenario_files() {
     std::vector<ScenarioFile> files;
@@ -128,7 +156,12 @@ std::size_t sweep_stale_temporaries(const std::filesystem::path& folder) {
 
 std::size_t sweep_stale_temporaries_at_startup() {
     if (app_dir_refusal()) return 0;
-    return sweep_stale_temporaries(cache_dir()) + sweep_stale_temporaries(scenarios_path());
+    // A crash log rewritten at its cap when the program was killed; nothing
+    // else there is ours to take, and a crash log's temporary is ours only
+    // there.
+    const std::size_t crash_log = remove_stale_temporaries(
+        app_dir(), kStaleTemporaryAge, [](std::string_view target) { return target == kCrashLogName; });
+    return crash_log + sweep_stale_temporaries(cache_dir()) + sweep_stale_temporaries(scenarios_path());
 }
 
 }  // namespace kestavo

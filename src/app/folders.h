@@ -23,12 +23,20 @@ std::filesystem::path app_dir();
 // Why the per-user folder must not be used, or nothing when it may. Under a
 // home folder (USERPROFILE or HOME) it is the user's own and nothing is
 // checked. Under the shared temporary folder anyone could have put something
-// at its name first: it is made there for its owner only when missing (an
-// existing one of the user's is closed to others), and a link at that name,
-// or anything there of another user's, is refused: the program then runs
-// without the cache, the personal scenarios and the crash log, and the
-// reason given is shown to the user.
+// at its name first: the first call for a home decides, once, and later
+// calls for the same home only give that answer back (start-up asks first,
+// through report_app_dir_refusal; any thread may ask). Deciding makes the
+// folder there for its owner only when missing and closes an existing one of
+// the user's to others; a link at that name, anything there of another
+// user's, or one of the user's that cannot be closed (the system's reason)
+// is refused: the program then runs without the cache, the personal
+// scenarios and the crash log, and the reason given is shown to the user.
 std::optional<std::string> app_dir_refusal();
+
+// What the user is shown of a refusal: "❌ " and the reason, in the status
+// line's error colour (at start-up on the status line, then where the
+// missing folder is felt: the scenario library, the help's cache page).
+std::string app_dir_refusal_line(std::string_view refusal);
 
 // <home>/torvanel/scenarios, created with its parents on every call (a
 // failure is not reported: listing and saving then fail on their own), unless
@@ -74,7 +82,9 @@ inline constexpr std::string_view kOwnFileExtensions[] = {"spot", "tvlcache", "p
 std::size_t sweep_stale_temporaries(const std::filesystem::path& folder);
 
 // At start-up, before anything is saved: the cache and scenarios folders of
-// the per-user folder (neither is created here). Spot files and exports the
+// the per-user folder (neither is created here), and in the per-user folder
+// itself the crash log's stale temporaries (a program killed while it
+// rewrote the log at its cap), nothing else. Spot files and exports the
 // user writes in folders of their own choosing are swept when one is written
 // there: the program keeps no list of those folders to go through at
 // start-up. Nothing is swept in a refused per-user folder. Returns how many

@@ -9,7 +9,7 @@ namespace kestavo {
 AppState make_app_state(const std::filesystem::path& cache_folder) {
     AppState app;
     if (auto refusal = app_dir_refusal()) {
-        app.status_line = StatusLine{fmt::format("❌ {}", *refusal), kStatusErrorColour};
+        app.status_line = StatusLine{app_dir_refusal_line(*refusal), kStatusErrorColour};
         return app;
     }
     app.solve_cache = open_solve_cache(cache_folder);

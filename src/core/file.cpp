@@ -151,7 +151,7 @@ std::optional<std::string_view> replacing_temporary_target(std::string_view name
 bool is_replacing_temporary_name(std::string_view name) { return replacing_temporary_target(name).has_value(); }
 
 std::size_t remove_stale_temporaries(const std::filesystem::path& folder, std::chrono::seconds max_age,
-                                     std::span<const std::string_view> target_extensions) {
+                                     const std::function<bool(std::string_view target_name)>& takes_target) {
     const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd < 0) return 0;
     DIR* dir = ::fdopendir(dir_fd);
@@ -165,11 +165,7 @@ std::size_t remove_stale_temporaries(const std::filesystem::path& folder, std::c
     std::size_t removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
         const auto target = replacing_temporary_target(entry->d_name);
-        if (!target) continue;
-        const std::string_view ext = file_name_extension(*target);
-        if (ext.empty() || std::none_of(target_extensions.begin(), target_extensions.end(),
-                                        [&](std::string_view e) { return ascii_iequal(ext.substr(1), e); }))
-            continue;
+        if (!target || !takes_target(*target)) continue;
         struct stat st{};
         if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
         const auto changed = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
@@ -178,6 +174,15 @@ std::size_t remove_stale_temporaries(const std::filesystem::path& folder, std::c
     }
     ::closedir(dir);
     return removed;
+}
+
+std::size_t remove_stale_temporaries(const std::filesystem::path& folder, std::chrono::seconds max_age,
+                                     std::span<const std::string_view> target_extensions) {
+    return remove_stale_temporaries(folder, max_age, [&](std::string_view target) {
+        const std::string_view ext = file_name_extension(target);
+        return !ext.empty() && std::any_of(target_extensions.begin(), target_extensions.end(),
+                                           [&](std::string_view e) { return ascii_iequal(ext.substr(1), e); });
+    });
 }
 
 FolderSync replace_folder_sync(FolderSync sync) {

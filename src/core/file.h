@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -80,13 +81,18 @@ std::optional<std::string_view> replacing_temporary_target(std::string_view file
 bool is_replacing_temporary_name(std::string_view file_name);
 
 // Removes the temporaries of write_file_replacing (by name, regular files
-// only, links not followed) in `folder` whose target's extension is one of
-// `target_extensions` (without the dot; ASCII letter case aside) and whose
-// last change is more than `max_age` ago: a temporary that old belongs to a
-// save that was killed, since a live save renames or removes its own within
-// moments. Everything else in the folder is left alone. Returns how many
-// files were removed; errors (a missing folder, a file that cannot be
-// removed) are skipped.
+// only, links not followed) in `folder` whose target's name (as
+// replacing_temporary_target gives it: perhaps cut short) `takes_target`
+// accepts and whose last change is more than `max_age` ago: a temporary that
+// old belongs to a save that was killed, since a live save renames or
+// removes its own within moments. Everything else in the folder is left
+// alone. Returns how many files were removed; errors (a missing folder, a
+// file that cannot be removed) are skipped.
+std::size_t remove_stale_temporaries(const std::filesystem::path& folder, std::chrono::seconds max_age,
+                                     const std::function<bool(std::string_view target_name)>& takes_target);
+
+// The same for the targets whose extension is one of `target_extensions`
+// (without the dot; ASCII letter case aside).
 std::size_t remove_stale_temporaries(const std::filesystem::path& folder, std::chrono::seconds max_age,
                                      std::span<const std::string_view> target_extensions);
 

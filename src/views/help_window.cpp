@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/folders.h"
 #include "app/help_sections.h"
 #include "ui/emoji.h"
 #include "ui/widgets.h"
@@ -21,6 +22,12 @@ constexpr Rgba kWhite{255, 255, 255, 255};
 void show_cache_page(AppState& app) {
     if (!app.solve_cache) {
         text_wrapped(kCacheUnavailable, kBodyPt, UiPalette::warn_orange);
+        // The cache's folder is the per-user folder's: when that was refused,
+        // the reason is the one the start-up status line gave.
+        if (const auto refusal = app_dir_refusal()) {
+            vspace(8);
+            text_wrapped(app_dir_refusal_line(*refusal), kBodyPt, kStatusErrorColour);
+        }
         return;
     }
     const SolveCache& cache = *app.solve_cache;

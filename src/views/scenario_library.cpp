@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "app/folders.h"
+#include "app/scenario_library.h"
 #include "core/text.h"
 #include "ui/emoji.h"
 #include "ui/widgets.h"
@@ -109,7 +110,8 @@ void show_scenario_list(const std::vector<ScenarioFile>& files, LibraryReport& r
         }
         vspace(10);
     } else {
-        text_small(fmt::format("💡 Astuce : sauve tes propres scénarios dans {}", folder), UiPalette::text_muted);
+        const LibraryHint hint = scenario_library_hint(folder, app_dir_refusal());
+        small_wrapped(hint.text, ImGui::GetContentRegionAvail().x, hint.colour);
         vspace(8);
     }
     const auto scenarios = builtin_scenarios();

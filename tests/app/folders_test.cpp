@@ -1,10 +1,14 @@
 #include "app/folders.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,7 +113,7 @@ TEST(Folders, AScenariosFolderThatCannotBeMadeGivesAnEmptyList) {
     EXPECT_TRUE(list_scenario_files().empty());
 }
 
-TEST(Folders, TheStartUpSweepClearsOldTemporariesOfTheCacheAndScenariosFoldersOnly) {
+TEST(Folders, TheStartUpSweepClearsOldTemporariesOfTheCacheTheScenariosAndTheCrashLog) {
     ScratchDir home;
     HomeGuard guard(home.path());
     // Nothing there yet: nothing to do, and no folder is made.
@@ -118,20 +122,33 @@ TEST(Folders, TheStartUpSweepClearsOldTemporariesOfTheCacheAndScenariosFoldersOn
 
     const auto elsewhere = home.path() / "Documents";
     for (const auto& dir : {cache_dir(), app_dir() / "scenarios", elsewhere}) std::filesystem::create_directories(dir);
+    // The first kGone go.
+    constexpr std::size_t kGone = 3;
     const std::filesystem::path old_files[] = {
         cache_dir() / replacing_temporary_name("00000000000000ab.tvlcache", 4321, 0),
         scenarios_dir() / replacing_temporary_name("mon spot.spot", 4321, 1),
+        // A crash log being rewritten at its cap when the program was killed.
         app_dir() / replacing_temporary_name("crash.log", 4321, 2),
         elsewhere / replacing_temporary_name("a.spot", 4321, 3),
         cache_dir() / "00000000000000ab.tvlcache",
         scenarios_dir() / "mon spot.spot",
+        app_dir() / "crash.log",
+        // In the per-user folder itself only the crash log's temporaries are
+        // taken, and a crash log's only there.
+        app_dir() / replacing_temporary_name("mon spot.spot", 4321, 6),
+        app_dir() / replacing_temporary_name("crash.LOG", 4321, 7),
+        elsewhere / replacing_temporary_name("crash.log", 4321, 8),
+        scenarios_dir() / replacing_temporary_name("crash.log", 4321, 9),
         // Other programs' temporaries, and one of ours for a kind of file we
         // do not keep there.
         cache_dir() / ".thesis.docx.4242-0.tmp",
         scenarios_dir() / ".thesis.docx.4242-0.tmp",
         scenarios_dir() / replacing_temporary_name("notes.txt", 4321, 5),
     };
-    const auto recent = cache_dir() / replacing_temporary_name("00000000000000cd.tvlcache", 4321, 4);
+    const std::filesystem::path recent[] = {
+        cache_dir() / replacing_temporary_name("00000000000000cd.tvlcache", 4321, 4),
+        app_dir() / replacing_temporary_name("crash.log", 4321, 10),
+    };
     for (const auto& p : old_files) {
         put(p, "x");
         timespec then{};
@@ -140,13 +157,11 @@ TEST(Folders, TheStartUpSweepClearsOldTemporariesOfTheCacheAndScenariosFoldersOn
         const timespec times[2] = {then, then};
         ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
     }
-    put(recent, "x");
-    EXPECT_EQ(sweep_stale_temporaries_at_startup(), 2u);
-    EXPECT_FALSE(std::filesystem::exists(old_files[0]));
-    EXPECT_FALSE(std::filesystem::exists(old_files[1]));
-    for (std::size_t i = 2; i < std::size(old_files); ++i)
-        EXPECT_TRUE(std::filesystem::exists(old_files[i])) << old_files[i];
-    EXPECT_TRUE(std::filesystem::exists(recent));
+    for (const auto& p : recent) put(p, "x");
+    EXPECT_EQ(sweep_stale_temporaries_at_startup(), kGone);
+    for (std::size_t i = 0; i < std::size(old_files); ++i)
+        EXPECT_EQ(std::filesystem::exists(old_files[i]), i >= kGone) << old_files[i];
+    for (const auto& p : recent) EXPECT_TRUE(std::filesystem::exists(p)) << p;
 }
 
 // Each old file is taken on its own name: it goes only when it has the shape
@@ -166,9 +181,11 @@ TEST(Folders, TheSweepTakesOnlyOurTemporariesOfOurKindsOfFile) {
         {".carte.bmp.5-14.kestavo-tmp", true},
         // Our shape, for a kind of file we never write.
         {".notes.docx.123-4.kestavo-tmp", false},
-        {".crash.log.123-4.kestavo-tmp", false},
         {".notes.123-4.kestavo-tmp", false},
         {".notes.spot.txt.123-4.kestavo-tmp", false},
+        // A crash log's: ours only in the per-user folder, which the start-up
+        // sweep sees to; a plain folder sweep leaves it.
+        {".crash.log.123-4.kestavo-tmp", false},
         // Our kinds of file, or names that hold one, in any other shape.
         {"notes.spot", false},
         {"0123456789abcdef.tvlcache", false},
@@ -196,19 +213,6 @@ TEST(Folders, TheSweepTakesOnlyOurTemporariesOfOurKindsOfFile) {
     for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(dir.path() / c.name), !c.removed) << c.name;
 }
 
-// Neither USERPROFILE nor HOME: the per-user folder goes under the
-// temporary folder, a scratch one here (never the real one).
-struct SharedTemporaryHome {
-    ScratchDir temp;
-    EnvVar userprofile{"USERPROFILE"}, home{"HOME"}, tmpdir{"TMPDIR"};
-    SharedTemporaryHome() {
-        userprofile.unset();
-        home.unset();
-        tmpdir.set(temp.path().string());
-    }
-    std::filesystem::path torvanel() const { return temp.path() / "torvanel"; }
-};
-
 // Every name under `dir` (links not followed) with the content of each file.
 std::map<std::string, std::string> tree_of(const std::filesystem::path& dir) {
     std::map<std::string, std::string> out;
@@ -219,22 +223,26 @@ std::map<std::string, std::string> tree_of(const std::filesystem::path& dir) {
     return out;
 }
 
+// Whichever use comes first decides whether the folder may be used, and
+// makes it then; at start-up that is the refusal's report.
 TEST(Folders, UnderTheTemporaryFolderThePerUserFolderIsMadeForItsOwnerOnly) {
     struct Case {
         const char* what;
         void (*first_use)();
     };
     const Case cases[] = {
+        {"start-up report",
+         [] {
+             ::testing::internal::CaptureStderr();
+             report_app_dir_refusal();
+             EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+         }},
         {"start-up state", [] { make_app_state(); }},
         {"scenarios folder", [] { scenarios_dir(); }},
         {"crash record", [] { write_crash_log(Fault{"première faute", std::nullopt}); }},
     };
     for (const Case& c : cases) {
         SharedTemporaryHome shared;
-        ::testing::internal::CaptureStderr();
-        report_app_dir_refusal();
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.what;
-        std::filesystem::remove(shared.torvanel());
         c.first_use();
         struct stat st{};
         ASSERT_EQ(::lstat(shared.torvanel().c_str(), &st), 0) << c.what;
@@ -252,6 +260,99 @@ TEST(Folders, UnderTheTemporaryFolderThePerUserFolderIsMadeForItsOwnerOnly) {
     EXPECT_EQ(st.st_mode & 07777, 0700u);
     EXPECT_TRUE(app.solve_cache);
     EXPECT_FALSE(app.status_line.text);
+}
+
+// The entry at `p` as lstat sees it (its type and mode), or nothing.
+std::optional<mode_t> entry_mode(const std::filesystem::path& p) {
+    struct stat st{};
+    if (::lstat(p.c_str(), &st) != 0) return std::nullopt;
+    return st.st_mode;
+}
+
+// The folder is looked at once for a home: later calls give the first
+// answer, whatever became of the folder since, and neither make it again
+// nor change its mode.
+TEST(Folders, UnderTheTemporaryFolderTheFirstAnswerIsKept) {
+    struct Case {
+        const char* what;
+        bool link_first;  // a link at the folder's name when first asked
+        void (*meanwhile)(const std::filesystem::path& torvanel, const std::filesystem::path& elsewhere);
+    };
+    const Case cases[] = {
+        {"usable, then removed", false,
+         [](const std::filesystem::path& t, const std::filesystem::path&) { std::filesystem::remove(t); }},
+        {"usable, then a link", false,
+         [](const std::filesystem::path& t, const std::filesystem::path& e) {
+             std::filesystem::remove(t);
+             std::filesystem::create_symlink(e, t);
+         }},
+        {"usable, then open to all", false,
+         [](const std::filesystem::path& t, const std::filesystem::path&) { ::chmod(t.c_str(), 0755); }},
+        {"a link, then removed", true,
+         [](const std::filesystem::path& t, const std::filesystem::path&) { std::filesystem::remove(t); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SharedTemporaryHome shared;
+        const auto elsewhere = shared.temp.path() / "ailleurs";
+        std::filesystem::create_directory(elsewhere);
+        if (c.link_first) std::filesystem::create_symlink(elsewhere, shared.torvanel());
+        const std::optional<std::string> first = app_dir_refusal();
+        EXPECT_EQ(first.has_value(), c.link_first);
+        c.meanwhile(shared.torvanel(), elsewhere);
+        const auto left = entry_mode(shared.torvanel());
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(app_dir_refusal(), first);
+        EXPECT_EQ(entry_mode(shared.torvanel()), left);
+    }
+}
+
+// Every descriptor below a lowered limit taken, so that the next open fails
+// with EMFILE; all given back when the object goes.
+class NoFreeDescriptor {
+public:
+    NoFreeDescriptor() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit low = saved_;
+        low.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 128);
+        EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        fds_.reserve(128);
+        for (;;) {
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                EXPECT_EQ(errno, EMFILE);
+                break;
+            }
+            fds_.push_back(fd);
+        }
+    }
+    ~NoFreeDescriptor() {
+        for (const int fd : fds_) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    NoFreeDescriptor(const NoFreeDescriptor&) = delete;
+    NoFreeDescriptor& operator=(const NoFreeDescriptor&) = delete;
+
+private:
+    rlimit saved_{};
+    std::vector<int> fds_;
+};
+
+// One of ours open to others that cannot be opened to close it is not used
+// either: the system says why.
+TEST(Folders, UnderTheTemporaryFolderAnOwnFolderThatCannotBeClosedToOthersIsNotUsed) {
+    SharedTemporaryHome shared;
+    std::filesystem::create_directory(shared.torvanel());
+    ASSERT_EQ(::chmod(shared.torvanel().c_str(), 0755), 0);
+    std::optional<std::string> refusal;
+    {
+        NoFreeDescriptor none;
+        refusal = app_dir_refusal();
+    }
+    EXPECT_EQ(refusal, fmt::format("Dossier {} ignoré : {}. Cache et scénarios perso désactivés.",
+                                   shared.torvanel().string(), os_error_text(EMFILE)));
+    const AppState app = make_app_state();
+    EXPECT_FALSE(app.solve_cache);
+    EXPECT_EQ(app.status_line.text, "❌ " + refusal.value_or("?"));
 }
 
 // What another user put at the per-user folder's name in the shared

@@ -8,6 +8,9 @@
 #include "app/analysis_job.h"
 #include "app/builtin_scenarios.h"
 #include "app/folders.h"
+#include "app/result_colours.h"
+#include "app/scenario_library.h"
+#include "app/startup.h"
 #include "app/window_results.h"
 #include "../support/scratch.h"
 
@@ -154,6 +157,21 @@ TEST(BuiltinScenarios, SavingUnderAPunctuatedNameReplacesTheSameFile) {
     ASSERT_EQ(app.personal_scenarios.size(), 1u);
     EXPECT_EQ(app.personal_scenarios[0].path.filename(), "CO vs BB_ 3bet_4bet.spot");
     EXPECT_EQ(parse_spot_file(app.personal_scenarios[0].text), app.spot);
+}
+
+// With no scenario of the user's to list, the library says where to save
+// them; when the per-user folder is refused, it says why nothing can be
+// saved, as the start-up status line did.
+TEST(ScenarioLibrary, WithNoScenarioTheHintSaysWhereToSaveOrWhyTheFolderIsRefused) {
+    const LibraryHint hint = scenario_library_hint("/home/léa/torvanel/scenarios", std::nullopt);
+    EXPECT_EQ(hint.text, "💡 Astuce : sauve tes propres scénarios dans /home/léa/torvanel/scenarios");
+    EXPECT_TRUE(hint.colour == result_colours::text_muted);
+    SharedTemporaryHome shared;
+    shared.put_link_at_folder_name();
+    const AppState app = make_app_state();
+    const LibraryHint refused = scenario_library_hint(scenarios_dir(), app_dir_refusal());
+    EXPECT_EQ(refused.text, app.status_line.text.value_or("?"));
+    EXPECT_TRUE(refused.colour == kStatusErrorColour);
 }
 
 }  // namespace

@@ -168,11 +168,14 @@ std::optional<Rect> find_drawn_text(std::string_view label) {
     return found.front();
 }
 
-std::vector<Rect> find_all_drawn_text(std::string_view label) {
+namespace {
+
+// Where `label` is found in each of `runs`, in order.
+std::vector<Rect> find_in_runs(const std::vector<std::vector<DrawnGlyph>>& runs, std::string_view label) {
     std::vector<Rect> found;
     const std::u32string wanted = visible_chars(label);
     if (wanted.empty()) return found;
-    for (const auto& run : drawn_runs()) {
+    for (const auto& run : runs) {
         for (std::size_t start = 0; start + wanted.size() <= run.size(); ++start) {
             bool match = true;
             for (std::size_t k = 0; k < wanted.size() && match; ++k) match = run[start + k].ch == wanted[k];
@@ -187,6 +190,26 @@ std::vector<Rect> find_all_drawn_text(std::string_view label) {
         }
     }
     return found;
+}
+
+}  // namespace
+
+std::vector<Rect> find_all_drawn_text(std::string_view label) { return find_in_runs(drawn_runs(), label); }
+
+std::optional<Rect> find_drawn_wrapped_text(std::string_view label) {
+    // Each run joined with those drawn right after it on lower lines: a
+    // wrapped text's lines come one after another, each below the last.
+    std::vector<std::vector<DrawnGlyph>> joined;
+    for (auto& run : drawn_runs()) {
+        if (!joined.empty() && run.front().line_y > joined.back().back().line_y + 0.5f) {
+            joined.back().insert(joined.back().end(), run.begin(), run.end());
+        } else {
+            joined.push_back(std::move(run));
+        }
+    }
+    const std::vector<Rect> found = find_in_runs(joined, label);
+    if (found.empty()) return std::nullopt;
+    return found.front();
 }
 
 void HeadlessUi::click_at(ImVec2 pos) {

@@ -30,6 +30,9 @@ struct Rect {
 std::optional<Rect> find_drawn_text(std::string_view label);
 // Every place `label` was drawn in the last frame, in drawing order.
 std::vector<Rect> find_all_drawn_text(std::string_view label);
+// As find_drawn_text, for a text that may be wrapped: it may go on over the
+// lines drawn next below it, and the rectangle takes in all of them.
+std::optional<Rect> find_drawn_wrapped_text(std::string_view label);
 
 class HeadlessUi {
 public:

@@ -67,4 +67,25 @@ struct HomeGuard {
     }
 };
 
+// Neither USERPROFILE nor HOME: the per-user folder goes under the
+// temporary folder, a scratch one here (never the real one).
+struct SharedTemporaryHome {
+    ScratchDir temp;
+    EnvVar userprofile{"USERPROFILE"}, home{"HOME"}, tmpdir{"TMPDIR"};
+    SharedTemporaryHome() {
+        userprofile.unset();
+        home.unset();
+        tmpdir.set(temp.path().string());
+    }
+    std::filesystem::path torvanel() const { return temp.path() / "torvanel"; }
+    // A link at the per-user folder's name, to a folder beside it: what the
+    // program must not use there. Returns why the program says it does not.
+    std::string put_link_at_folder_name() const {
+        std::filesystem::create_directory(temp.path() / "ailleurs");
+        std::filesystem::create_symlink(temp.path() / "ailleurs", torvanel());
+        return "Dossier " + torvanel().string() +
+               " ignoré : c'est un lien symbolique. Cache et scénarios perso désactivés.";
+    }
+};
+
 }  // namespace kestavo

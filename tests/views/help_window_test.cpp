@@ -6,7 +6,9 @@
 #include "../support/scratch.h"
 #include "app/help_sections.h"
 #include "harness.h"
+#include "real_app.h"
 #include "ui/theme.h"
+#include "views/main_window.h"
 
 namespace kestavo::testing {
 namespace {
@@ -89,6 +91,24 @@ TEST_F(HelpFixture, WithoutACacheOnlyTheWarning) {
     EXPECT_FALSE(shows("HITS CACHE"));
     EXPECT_FALSE(shows("Vider le cache"));
     EXPECT_FALSE(shows("Dossier de cache :"));
+}
+
+// A per-user folder the program must not use (a link at its name in the
+// shared temporary folder) is why there is no cache: the cache page says so
+// under its warning.
+TEST(RealWindowHelp, TheCachePageSaysWhyThePerUserFolderIsRefused) {
+    SharedTemporaryHome shared;
+    const std::string refusal = "❌ " + shared.put_link_at_folder_name();
+    RealApp app(RealAppOptions{.private_home = false});
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 20s));
+    ASSERT_FALSE(find_drawn_wrapped_text(refusal));
+    ASSERT_TRUE(app.click("❓"));
+    ASSERT_TRUE(app.wait_for_text(kHelpTitle));
+    ASSERT_TRUE(app.click("État du cache"));
+    ASSERT_TRUE(app.wait_for_text("⚠ Cache non disponible — l'initialisation a échoué (permissions disque ?)."));
+    EXPECT_TRUE(find_drawn_wrapped_text(refusal));
+    EXPECT_FALSE(app.shows("HITS CACHE"));
+    app.screenshot("help_cache_refused");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "app/tournament_config.h"
 #include "real_app.h"
+#include "scratch.h"
 #include "ui/emoji.h"
 #include "views/main_window.h"
 
@@ -171,6 +172,23 @@ TEST(RealWindowScenarioLibrary, LoadsABuiltinSavesAndDeletesAPersonalScenario) {
     ASSERT_TRUE(app.wait_until_gone("📁 Mes scénarios"));
     EXPECT_TRUE(app.state().personal_scenarios.empty());
     EXPECT_TRUE(app.shows("💡 Astuce : sauve tes propres scénarios dans"));
+}
+
+// A per-user folder the program must not use (a link at its name in the
+// shared temporary folder): the start-up status line says why, but the
+// start-up analysis soon replaces it. The library says it again where it
+// would say where to save.
+TEST(RealWindowScenarioLibrary, ARefusedPerUserFolderIsSaidInPlaceOfTheHint) {
+    SharedTemporaryHome shared;
+    const std::string refusal = "❌ " + shared.put_link_at_folder_name();
+    RealApp app(RealAppOptions{.private_home = false});
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 20s));
+    ASSERT_NE(app.state().status_line.text, refusal);
+    ASSERT_FALSE(find_drawn_wrapped_text(refusal));
+    ASSERT_NO_FATAL_FAILURE(open_library_from_settings(app));
+    EXPECT_TRUE(find_drawn_wrapped_text(refusal));
+    EXPECT_FALSE(app.shows("💡 Astuce"));
+    app.screenshot("scenario_library_refused");
 }
 
 }  // namespace
