@@ -168,11 +168,12 @@ TEST(CrashLog, AFolderFlushFailingAtEverySaveIsRecordedOncePerRun) {
 
 constexpr std::size_t kLogCap = 1'048'576;
 
-// An old record as the log may hold it, numbered, of about a kilobyte.
-std::string old_record(int i) {
+// An old record as the log may hold it, numbered, of about a kilobyte
+// unless its backtrace is given another length.
+std::string old_record(int i, std::size_t backtrace = 900) {
     return fmt::format("panic: thread 'main' at src/ancien.cpp:{}:1:\nancien {:05}\n  location: aucune\n"
                        "  backtrace:\n{}\n----\n",
-                       i, i, std::string(900, 'b'));
+                       i, i, std::string(backtrace, 'b'));
 }
 
 // Old records filling the log to within `room` bytes of the cap.
@@ -233,6 +234,65 @@ TEST(CrashLog, ARecordLargerThanTheCapIsCutToFit) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(log.rfind("panic: thread '", 0), 0u) << log.substr(0, 200);
     EXPECT_NE(log.find(":\né😀xé😀x"), std::string::npos) << log.substr(0, 200);
+}
+
+// Old records of `total` bytes in all, the first of the usual size: the
+// last one's backtrace takes up what is left.
+std::vector<std::string> old_records_totalling(std::size_t total) {
+    std::vector<std::string> old;
+    std::size_t size = 0;
+    int i = 0;
+    for (; size + 2 * old_record(i).size() <= total; ++i) {
+        old.push_back(old_record(i));
+        size += old.back().size();
+    }
+    old.push_back(old_record(i, total - size - old_record(i, 0).size()));
+    return old;
+}
+
+// Room is made by whole records, as few as make it, even when the new record
+// lands exactly on the cap or exactly on the end of an old record.
+TEST(CrashLog, AtTheExactBoundaryTheRecordsThatFitAreAllKept) {
+    ScratchDir home;
+    HomeGuard guard(home.path());
+    std::filesystem::create_directories(app_dir());
+    const std::size_t first = old_record(0).size();
+    struct Case {
+        const char* what;
+        std::size_t over_the_cap;  // the old log and the new record together
+        std::size_t dropped;
+    };
+    const Case cases[] = {
+        {"exactly the cap", 0, 0},
+        {"over by the first record exactly", first, 1},
+        {"over by one byte more", first + 1, 2},
+    };
+    // The new record's size depends on its backtrace: the same fault from the
+    // same call, once into an empty log to measure it, then once per case.
+    std::string fresh;
+    const auto fault_here = [] { EXPECT_THROW(fault("au bord du plafond"), Fault); };
+    for (int pass = -1; pass < static_cast<int>(std::size(cases)); ++pass) {
+        std::vector<std::string> old;
+        if (pass >= 0) old = old_records_totalling(kLogCap + cases[pass].over_the_cap - fresh.size());
+        std::string log;
+        for (const std::string& r : old) log += r;
+        put(crash_log_path(), log);
+        with_crash_hook(fault_here);
+        log = slurp(crash_log_path());
+        if (pass < 0) {
+            fresh = log;
+            ASSERT_EQ(records_of(fresh).size(), 1u);
+            continue;
+        }
+        const Case& c = cases[pass];
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(old[0].size(), first);
+        const auto records = records_of(log);
+        ASSERT_EQ(records.size(), old.size() - c.dropped + 1);
+        for (std::size_t i = 0; i + 1 < records.size(); ++i) EXPECT_EQ(records[i], old[c.dropped + i]) << i;
+        EXPECT_EQ(records.back(), fresh);
+        EXPECT_LE(log.size(), kLogCap);
+    }
 }
 
 // Faults come from any thread: with the log at its cap, every thread's

@@ -8,11 +8,16 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "../core/refused_threads.h"
@@ -21,6 +26,7 @@
 #include "core/fault.h"
 #include "core/number.h"
 #include "engine/icm.h"
+#include "engine/nash_headsup.h"
 
 namespace kestavo {
 namespace {
@@ -690,15 +696,52 @@ TEST(NashJobs, AnAbandonedJobStops) {
     EXPECT_TRUE(saw_stop);
 }
 
-TEST(NashJobs, RealJobsStopWhenTheProgramEnds) {
-    // Both equilibria started for real on a full table (the ten-player play
-    // runs for most of a minute when nothing stops it), each body watched:
-    // every check it makes, and what each play returns. Then the state goes
-    // away as it does when the window closes: no check after that lets a job
-    // go on, and each play ends unfinished. The heads-up job starts its work
-    // only then, on stacks whose play never meets its target (20,000
-    // iterations when nothing stops it): its first check must end it, in the
-    // build of its equity table or at the play's first check.
+// What both real jobs did when the program ended under them.
+struct RealJobsEnd {
+    bool headsup_busy = false;
+    bool multiway_busy = false;
+    std::uint64_t multiway_checks_before_end = 0;
+    bool threads_ended = false;
+    std::uint64_t went_on_after_end = 0;
+    bool multiway_returned = false;
+    bool multiway_converged = false;
+    std::uint64_t multiway_iterations = 0;
+    bool headsup_returned = false;
+    bool headsup_converged = false;
+    std::uint64_t headsup_checks = 0;
+    std::uint64_t headsup_iterations = 0;
+    std::size_t headsup_classes = 0;
+};
+
+std::string real_jobs_end_line(const RealJobsEnd& e) {
+    return fmt::format(
+        "busy {:d}/{:d}, multi-way asked {} before the end; then threads ended {:d}, checks that went on {}; "
+        "multi-way returned {:d}, converged {:d}, iterations {}; heads-up returned {:d}, converged {:d}, "
+        "asked {}, iterations {}, classes {}.",
+        e.headsup_busy, e.multiway_busy, e.multiway_checks_before_end, e.threads_ended, e.went_on_after_end,
+        e.multiway_returned, e.multiway_converged, e.multiway_iterations, e.headsup_returned, e.headsup_converged,
+        e.headsup_checks, e.headsup_iterations, e.headsup_classes);
+}
+
+// Both jobs started, no check after the program's end let a job go on, the
+// multi-way play ended unfinished (a finished play runs at least five
+// iterations) and so did the heads-up one; `headsup_end` says how the
+// heads-up job was asked and where it ended. POSIX extended syntax, as the
+// death tests match.
+std::string real_jobs_end_pattern(std::string_view headsup_end) {
+    return fmt::format(
+        "busy 1/1, multi-way asked [1-9][0-9]* before the end; then threads ended 1, checks that went on 0; "
+        "multi-way returned 1, converged 0, iterations [0-4]; heads-up returned 1, converged 0, {}\\.",
+        headsup_end);
+}
+
+// Both equilibria started for real on a full table (the ten-player play runs
+// for most of a minute when nothing stops it), each body watched: every check
+// it makes, and what each play returns. Then the state goes away as it does
+// when the window closes. The heads-up job starts its work only then, on
+// stacks whose play never meets its target (20,000 iterations when nothing
+// stops it): its first check must end it.
+RealJobsEnd end_the_program_under_real_jobs() {
     struct Watch {
         std::atomic<bool> ended{false};
         std::atomic<std::uint64_t> multiway_checks{0};
@@ -723,6 +766,7 @@ TEST(NashJobs, RealJobsStopWhenTheProgramEnds) {
             return stopped;
         });
     };
+    RealJobsEnd e;
     auto app = std::make_unique<AppState>(opened());
     app->icm_calc.player_stacks.assign(kIcmCalculatorMaxPlayers, "3000");
     start_nash_headsup(*app, [watch, watched](const NashHeadsUpJob& job, const NashStop& stop) {
@@ -744,28 +788,48 @@ TEST(NashJobs, RealJobsStopWhenTheProgramEnds) {
         watch->multiway_returned = true;
         return r;
     });
-    EXPECT_TRUE(app->nash_headsup_busy);
-    EXPECT_TRUE(app->nash_multiway_busy);
+    e.headsup_busy = app->nash_headsup_busy;
+    e.multiway_busy = app->nash_multiway_busy;
     // The play is under way (the bound only turns a hang into a failure).
     for (int i = 0; i < 60'000 && watch->multiway_checks == 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_GT(watch->multiway_checks.load(), 0u) << "the multi-way play never asked whether to go on";
+    e.multiway_checks_before_end = watch->multiway_checks;
 
     app.reset();
     watch->ended = true;
-    EXPECT_TRUE(wait_for_job_threads(std::chrono::seconds(120)));
-    EXPECT_EQ(watch->went_on_after_end.load(), 0u) << "batches started after the program ended";
-    ASSERT_TRUE(watch->multiway_returned);
-    // A finished play runs at least five iterations.
-    EXPECT_FALSE(watch->multiway_converged);
-    EXPECT_LT(watch->multiway_iterations.load(), 5u);
-    ASSERT_TRUE(watch->headsup_returned);
-    EXPECT_GE(watch->headsup_checks.load(), 1u);
-    EXPECT_FALSE(watch->headsup_converged);
-    // Stopped in the table's build: no play at all; with the table already
-    // built by an earlier test of this process: at the play's first check.
-    EXPECT_EQ(watch->headsup_iterations.load(), watch->headsup_classes == 0 ? 0u : 256u);
+    e.threads_ended = wait_for_job_threads(std::chrono::seconds(120));
+    e.went_on_after_end = watch->went_on_after_end;
+    e.multiway_returned = watch->multiway_returned;
+    e.multiway_converged = watch->multiway_converged;
+    e.multiway_iterations = watch->multiway_iterations;
+    e.headsup_returned = watch->headsup_returned;
+    e.headsup_converged = watch->headsup_converged;
+    e.headsup_checks = watch->headsup_checks;
+    e.headsup_iterations = watch->headsup_iterations;
+    e.headsup_classes = watch->headsup_classes;
+    return e;
+}
+
+// The heads-up job's first check comes in the build of the process-wide
+// equity table when no caller has built it yet, in the play otherwise: both
+// are run, whatever ran before in this process.
+TEST(NashJobs, RealJobsStopWhenTheProgramEndsBeforeOrAfterTheEquityTableIsBuilt) {
+    // A fresh process (this test run again from its start, so before the
+    // table below): stopped in the table's build, no play at all.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::fprintf(stderr, "%s\n", real_jobs_end_line(end_the_program_under_real_jobs()).c_str());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), real_jobs_end_pattern("asked [1-9][0-9]*, iterations 0, classes 0"));
+
+    // The table built: stopped at the play's first check, the 256th iteration.
+    ASSERT_NE(headsup_equity_table(), nullptr);
+    const std::string line = real_jobs_end_line(end_the_program_under_real_jobs());
+    const std::regex pattern(real_jobs_end_pattern("asked 1, iterations 256, classes 169"), std::regex::extended);
+    EXPECT_TRUE(std::regex_search(line, pattern)) << line;
 }
 
 // ---- The frame --------------------------------------------------------------------
