@@ -65,10 +65,18 @@ public:
     }
     ~ModalDialog() {
         if (g_open_dialog == this) g_open_dialog = nullptr;
+        GdkDisplay* display = gtk_widget_get_display(dialog_);
         g_signal_handlers_disconnect_by_data(dialog_, this);
         if (!destroyed_) gtk_widget_destroy(dialog_);
         g_object_unref(dialog_);
         pump_gtk();
+        // GDK sends what it has buffered when it next looks for events,
+        // which it skips while a frame of the dialog is under way, and
+        // nothing runs GTK again until the next dialog: the dialog's
+        // destruction could wait there, the dialog staying on screen, dead,
+        // over the window (and another program closing it then would make
+        // GDK end ours on an X error).
+        gdk_display_sync(display);
     }
     ModalDialog(const ModalDialog&) = delete;
     ModalDialog& operator=(const ModalDialog&) = delete;
