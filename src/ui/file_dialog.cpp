@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
@@ -12,6 +13,8 @@
 #include <GLFW/glfw3.h>
 #include <GLFW/glfw3native.h>
 #endif
+
+#include "ui/window_presence.h"
 
 namespace kestavo {
 
@@ -109,6 +112,7 @@ public:
             }
         }
 #endif
+        expect_vanishing();
         gtk_widget_show(dialog_);
         g_open_dialog = this;
         while (!done_) {
@@ -123,6 +127,33 @@ public:
     }
 
 private:
+    // Another program may destroy the dialog's windows under GTK (the
+    // dialog's own and those inside it): GTK's late requests about them then
+    // fail, which must not end the program.
+    void expect_vanishing() {
+#ifdef GDK_WINDOWING_X11
+        GdkWindow* window = gtk_widget_get_window(dialog_);
+        if (!window || !GDK_IS_X11_WINDOW(window)) return;
+        GdkDisplay* display = gdk_window_get_display(window);
+        Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+        gdk_x11_display_error_trap_push(display);
+        std::vector<::Window> todo{GDK_WINDOW_XID(window)};
+        while (!todo.empty()) {
+            const ::Window w = todo.back();
+            todo.pop_back();
+            expect_window_may_vanish(w);
+            ::Window root = 0, parent = 0;
+            ::Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(xdisplay, w, &root, &parent, &children, &count) && children) {
+                todo.insert(todo.end(), children, children + count);
+                XFree(children);
+            }
+        }
+        gdk_x11_display_error_trap_pop_ignored(display);
+#endif
+    }
+
     static void on_response(GtkDialog*, gint response, gpointer self) { static_cast<ModalDialog*>(self)->end(response); }
     // GtkDialog has answered GTK_RESPONSE_DELETE_EVENT already: the dialog
     // stays, for us to destroy once.

@@ -2,7 +2,9 @@
 
 #ifdef KESTAVO_GLFW_X11
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include <GLFW/glfw3.h>
 #define GLFW_EXPOSE_NATIVE_X11
@@ -31,6 +33,8 @@ struct Watch {
     // The handler that was there before ours: every error that is not about
     // the window is still its business.
     XErrorHandler previous = nullptr;
+    // Dialogs' windows another program may destroy under their toolkit.
+    std::vector<XID> may_vanish;
 };
 
 Watch& watch() {
@@ -50,12 +54,18 @@ bool about_the_window(const Watch& w, const XErrorEvent& error) {
     return false;
 }
 
+bool about_a_vanished_dialog(const Watch& w, const XErrorEvent& error) {
+    return (error.error_code == BadWindow || error.error_code == BadDrawable) &&
+           std::find(w.may_vanish.begin(), w.may_vanish.end(), error.resourceid) != w.may_vanish.end();
+}
+
 int on_x_error(Display* display, XErrorEvent* error) {
     Watch& w = watch();
     if (display == w.display && about_the_window(w, *error)) {
         w.gone = true;
         return 0;
     }
+    if (display != w.display && about_a_vanished_dialog(w, *error)) return 0;
     return w.previous ? w.previous(display, error) : 0;
 }
 
@@ -104,6 +114,17 @@ void end_window_watch() {
     w.previous = nullptr;
 }
 
+void expect_window_may_vanish(unsigned long window) {
+    Watch& w = watch();
+    // A dialog or two per save, export or load: a long session's worth
+    // stays small, and the oldest (long gone) make room.
+    constexpr std::size_t kKept = 256;
+    if (w.may_vanish.size() >= kKept) w.may_vanish.erase(w.may_vanish.begin());
+    w.may_vanish.push_back(window);
+    // Ours must be the handler in front when the error comes.
+    if (w.display && w.window) take_x_errors();
+}
+
 }  // namespace kestavo
 
 #else
@@ -113,6 +134,7 @@ namespace kestavo {
 void watch_window_presence(GLFWwindow*) {}
 bool window_gone(bool) { return false; }
 void end_window_watch() {}
+void expect_window_may_vanish(unsigned long) {}
 
 }  // namespace kestavo
 

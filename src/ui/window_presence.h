@@ -20,4 +20,11 @@ bool window_gone(bool ask_now);
 // Once GLFW has closed its connection to the display.
 void end_window_watch();
 
+// A window of ours that another toolkit made (a native dialog's, on GTK's own
+// connection) and that another program may destroy under it: a BadWindow or
+// BadDrawable error about it can then only come from a request the toolkit
+// made late, and is not passed on (GTK's answer to an X error it did not
+// expect is to end the program). Kept for the rest of the run.
+void expect_window_may_vanish(unsigned long window);
+
 }  // namespace kestavo

@@ -15,6 +15,7 @@
 // headers above.
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
+#include <gdk/gdkx.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -241,6 +242,14 @@ std::vector<std::string> GLibComplaints::seen() const {
 std::vector<std::string> gtk_words_on_a_window_destroyed_under_it() {
     return {"unexpectedly destroyed", "invalid (NULL) pointer instance", "g_signal_handler_disconnect: assertion",
             "gdk_frame_clock_end_updating", "has no handler with id"};
+}
+
+void gtk_late_request_about(unsigned long window) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return;
+    Display* d = GDK_DISPLAY_XDISPLAY(display);
+    XMapWindow(d, window);
+    XSync(d, False);
 }
 
 // ---- The dialog driver --------------------------------------------------------

@@ -71,6 +71,11 @@ public:
 // program's, and is not among them.
 std::vector<std::string> gtk_words_on_a_window_destroyed_under_it();
 
+// What GTK does now and then about a dialog's window that another program
+// destroyed before GTK heard of it: one request about it on GTK's own
+// connection to the display, its answer awaited.
+void gtk_late_request_about(unsigned long window);
+
 // What a driver does to the dialog once it is on screen.
 enum class DialogAct {
     Escape,             // the Escape key, the dialog holding the keyboard
@@ -101,6 +106,7 @@ public:
     DialogDriver& operator=(const DialogDriver&) = delete;
 
     bool acted() const { return dialog_ != 0; }
+    unsigned long dialog() const { return dialog_; }  // the X window acted on
     const std::string& title() const { return title_; }  // of the dialog acted on
     // The dialog acted on is no longer on screen.
     bool dialog_gone() const;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "other_program.h"
@@ -170,6 +171,38 @@ TEST(RealWindowFileDialog, EveryDialogEndsOnceWhateverClosesIt) {
     EXPECT_FALSE(w.gone());
     EXPECT_TRUE(w.draw_frame({}));
     w.present();
+}
+
+// GTK may ask the window system about a dialog's window that another
+// program has just destroyed, before it hears of the destruction; the error
+// that comes back is the news of it, not a fault, and GTK's answer to an
+// unexpected X error (ending the program) must not be given.
+TEST(RealWindowFileDialog, GtksLateRequestsAboutADialogDestroyedFromOutsideEndNothing) {
+    using testing::DialogAct;
+    auto window = testing::open_small_window(800, 500);
+    if (!window) GTEST_SKIP() << debug_string(window.error());
+    Window& w = **window;
+    const std::filesystem::path existing[] = {"/tmp/dossier/mon spot.spot"};
+    const std::function<bool()> kinds[] = {
+        [] { return open_file_dialog({"Charger un spot", {"Spot torvanel", {"spot"}}}).has_value(); },
+        [] { return save_file_dialog({"Sauver le spot", {"Spot torvanel", {"spot"}}, "spot.spot"}).has_value(); },
+        [&] { return confirm_replace_dialog(existing); },
+    };
+    for (const auto& open_dialog : kinds) {
+        unsigned long destroyed = 0;
+        {
+            testing::DialogDriver driver(DialogAct::DestroyDialog);
+            EXPECT_FALSE(open_dialog());
+            destroyed = driver.dialog();
+        }
+        ASSERT_NE(destroyed, 0u);
+        testing::gtk_late_request_about(destroyed);
+        // Still running, and still the user's: the next dialog opens and answers.
+        testing::DialogDriver driver(DialogAct::Annuler);
+        EXPECT_FALSE(open_dialog());
+        EXPECT_TRUE(driver.acted());
+    }
+    EXPECT_FALSE(w.gone());
 }
 
 }  // namespace
