@@ -115,10 +115,9 @@ public:
         expect_vanishing();
         gtk_widget_show(dialog_);
         g_open_dialog = this;
-        while (!done_) {
+        while (true) {
             pump_gtk();
-            if (done_) break;
-            if (host.wait && !host.wait()) end(GTK_RESPONSE_CANCEL);
+            if (!done_ && host.wait && !host.wait()) end(GTK_RESPONSE_CANCEL);
             if (done_) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(15));
         }

@@ -24,7 +24,7 @@ void end_window_watch();
 // connection) and that another program may destroy under it: a BadWindow or
 // BadDrawable error about it can then only come from a request the toolkit
 // made late, and is not passed on (GTK's answer to an X error it did not
-// expect is to end the program). Kept for the rest of the run.
+// expect is to end the program). The latest 256 such windows are kept.
 void expect_window_may_vanish(unsigned long window);
 
 }  // namespace kestavo

@@ -67,13 +67,6 @@ void collect_windows_of(Display* d, ::Window parent, long pid, ::Window except, 
     if (children) XFree(children);
 }
 
-bool has_focus(Display* d, ::Window w) {
-    ::Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(d, &focus, &revert);
-    return focus == w;
-}
-
 int ignore_error(Display*, XErrorEvent*) { return 0; }
 
 // Runs `ask` (requests about a window that may be gone) with the errors they
@@ -134,23 +127,25 @@ bool OtherProgram::viewable(unsigned long window) const {
     return without_errors(dpy(display_), [&] { return is_viewable(dpy(display_), window); });
 }
 
-bool OtherProgram::exists(unsigned long window) const {
+bool OtherProgram::has_focus(unsigned long window) const {
     if (!display_) return false;
-    return without_errors(dpy(display_), [&] {
-        XWindowAttributes attrs;
-        return XGetWindowAttributes(dpy(display_), window, &attrs) != 0;
-    });
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy(display_), &focus, &revert);
+    return focus == window;
+}
+
+bool OtherProgram::give_keyboard(unsigned long window) const {
+    if (!display_) return false;
+    XSetInputFocus(dpy(display_), window, RevertToParent, CurrentTime);
+    XSync(dpy(display_), False);
+    return wait_for_server([&] { return has_focus(window); }, kInputBound);
 }
 
 void OtherProgram::press_key_in(unsigned long window, unsigned long keysym, unsigned long modifier) const {
     if (!display_) return;
+    give_keyboard(window);
     Display* d = dpy(display_);
-    XSetInputFocus(d, window, RevertToParent, CurrentTime);
-    XSync(d, False);
-    const auto end = std::chrono::steady_clock::now() + kInputBound;
-    while (!has_focus(d, window) && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
     const KeyCode mod = modifier ? XKeysymToKeycode(d, static_cast<KeySym>(modifier)) : 0;
     const KeyCode code = XKeysymToKeycode(d, static_cast<KeySym>(keysym));
     if (mod) XTestFakeKeyEvent(d, mod, True, CurrentTime);
@@ -178,6 +173,15 @@ void OtherProgram::destroy(unsigned long window) const {
     if (!display_) return;
     XDestroyWindow(dpy(display_), window);
     XSync(dpy(display_), False);
+}
+
+bool wait_for_server(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 unsigned long x_window_of(const Window& window) { return glfwGetX11Window(window.handle()); }

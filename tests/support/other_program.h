@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -33,7 +34,9 @@ public:
     std::vector<unsigned long> windows_of(long pid, unsigned long except = 0) const;
     std::string title(unsigned long window) const;
     bool viewable(unsigned long window) const;
-    bool exists(unsigned long window) const;
+    bool has_focus(unsigned long window) const;
+    // Gives `window` the keyboard; true once the server says it has it.
+    bool give_keyboard(unsigned long window) const;
 
     // Gives `window` the keyboard, then presses and releases `keysym` with
     // `modifier` (a keysym such as XK_Alt_L, or 0) held; returns once the
@@ -49,6 +52,10 @@ public:
 private:
     void* display_ = nullptr;
 };
+
+// Waits, polling the X server (which answers at once), until `done` holds;
+// false when it still does not after `bound`.
+bool wait_for_server(const std::function<bool()>& done, std::chrono::milliseconds bound);
 
 // The X id of a GLFW window.
 unsigned long x_window_of(const Window& window);

@@ -80,28 +80,6 @@ int glfw_key_of(KeyCode code) {
     return it == keys.end() ? GLFW_KEY_UNKNOWN : it->second;
 }
 
-bool viewable(Display* d, ::Window w) {
-    XWindowAttributes attrs;
-    return XGetWindowAttributes(d, w, &attrs) && attrs.map_state == IsViewable;
-}
-
-bool has_focus(Display* d, ::Window w) {
-    ::Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(d, &focus, &revert);
-    return focus == w;
-}
-
-// Waits (polling the X server, which answers at once) for `done`.
-bool wait_server(const std::function<bool()>& done, std::chrono::milliseconds bound) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return done();
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 }  // namespace
 
 std::expected<std::unique_ptr<Window>, WindowError> open_small_window(int width, int height) {
@@ -143,20 +121,19 @@ RealApp::RealApp(RealAppOptions options) : options_(options) {
         return;
     }
     window_ = std::move(*opened);
-    display_ = XOpenDisplay(nullptr);
-    if (!display_) {
+    if (!other_.connected()) {
         fail("the test's own connection to the display did not open");
         return;
     }
     // A key the program is slow to read must not repeat meanwhile.
-    XAutoRepeatOff(dpy(display_));
-    XSync(dpy(display_), False);
+    XAutoRepeatOff(dpy(other_.display()));
+    XSync(dpy(other_.display()), False);
     xid_ = glfwGetX11Window(window_->handle());
     install_look(window_->content_scale());
     app_ = std::make_unique<AppState>(make_app_state());
     body_ = [this](FrameContext& ctx) { update_frame(*app_, ctx); };
     // Mapped before it can take the keyboard, then focused: keys go to it.
-    if (!wait_server([&] { return viewable(dpy(display_), xid_); }, kInputBound)) {
+    if (!wait_for_server([&] { return other_.viewable(xid_); }, kInputBound)) {
         fail("the program's window was never mapped");
         return;
     }
@@ -166,15 +143,14 @@ RealApp::RealApp(RealAppOptions options) : options_(options) {
 }
 
 RealApp::~RealApp() {
-    if (display_) {
+    if (other_.connected()) {
         // No key or button left down for the next test, and the server's
         // key repeat back as it was.
-        Display* d = dpy(display_);
+        Display* d = dpy(other_.display());
         XTestFakeButtonEvent(d, 1, False, CurrentTime);
         for (const KeySym sym : {XK_Control_L, XK_Shift_L}) XTestFakeKeyEvent(d, XKeysymToKeycode(d, sym), False, CurrentTime);
         XAutoRepeatOn(d);
         XSync(d, False);
-        XCloseDisplay(d);
     }
     close();
     EXPECT_TRUE(wait_for_job_threads(std::chrono::seconds(60))) << "a job did not stop";
@@ -264,16 +240,12 @@ bool RealApp::poll_until(const std::function<bool()>& seen, std::chrono::millise
 }
 
 void RealApp::keep_focus() {
-    if (!ready() || has_focus(dpy(display_), xid_)) return;
-    XSetInputFocus(dpy(display_), xid_, RevertToParent, CurrentTime);
-    XSync(dpy(display_), False);
-    if (!wait_server([&] { return has_focus(dpy(display_), xid_); }, kInputBound)) {
-        fail("the program's window never took the keyboard");
-    }
+    if (!ready() || other_.has_focus(xid_)) return;
+    if (!other_.give_keyboard(xid_)) fail("the program's window never took the keyboard");
 }
 
 bool RealApp::key(unsigned long keysym, bool down) {
-    Display* d = dpy(display_);
+    Display* d = dpy(other_.display());
     const KeyCode code = XKeysymToKeycode(d, static_cast<KeySym>(keysym));
     const int glfw_key = glfw_key_of(code);
     if (code == 0 || glfw_key == GLFW_KEY_UNKNOWN) {
@@ -290,8 +262,8 @@ bool RealApp::key(unsigned long keysym, bool down) {
 }
 
 bool RealApp::button(bool down) {
-    XTestFakeButtonEvent(dpy(display_), 1, down ? True : False, CurrentTime);
-    XSync(dpy(display_), False);
+    XTestFakeButtonEvent(dpy(other_.display()), 1, down ? True : False, CurrentTime);
+    XSync(dpy(other_.display()), False);
     const int want = down ? GLFW_PRESS : GLFW_RELEASE;
     if (!poll_until([&] { return glfwGetMouseButton(window_->handle(), GLFW_MOUSE_BUTTON_LEFT) == want; })) {
         fail(down ? "the program never saw the button go down" : "the program never saw the button come up");
@@ -307,8 +279,8 @@ void RealApp::move_to(ImVec2 pos) {
     // ImGui works in window points; X in pixels of the screen.
     const float scale = window_->content_scale();
     const int x = static_cast<int>(pos.x * scale + 0.5f), y = static_cast<int>(pos.y * scale + 0.5f);
-    XTestFakeMotionEvent(dpy(display_), -1, wx + x, wy + y, CurrentTime);
-    XSync(dpy(display_), False);
+    XTestFakeMotionEvent(dpy(other_.display()), -1, wx + x, wy + y, CurrentTime);
+    XSync(dpy(other_.display()), False);
     // The frame reads the pointer from the server: the first one drawn after
     // the move has it, unless the window lost the pointer and the keyboard.
     const ImVec2 want(static_cast<float>(x) / scale, static_cast<float>(y) / scale);
@@ -408,10 +380,10 @@ void RealApp::scroll_at(ImVec2 pos, int notches) {
     const int count = notches < 0 ? -notches : notches;
     const float want = ImGui::GetIO().MouseWheel - static_cast<float>(notches);
     for (int i = 0; i < count; ++i) {
-        XTestFakeButtonEvent(dpy(display_), wheel_button, True, CurrentTime);
-        XTestFakeButtonEvent(dpy(display_), wheel_button, False, CurrentTime);
+        XTestFakeButtonEvent(dpy(other_.display()), wheel_button, True, CurrentTime);
+        XTestFakeButtonEvent(dpy(other_.display()), wheel_button, False, CurrentTime);
     }
-    XSync(dpy(display_), False);
+    XSync(dpy(other_.display()), False);
     if (!poll_until([&] { return ImGui::GetIO().MouseWheel == want; })) {
         fail("the program never saw the whole wheel turn");
         return;
@@ -443,7 +415,7 @@ void RealApp::tap(unsigned long keysym, int times) {
 void RealApp::type(std::string_view ascii) {
     if (!ready()) return;
     keep_focus();
-    Display* d = dpy(display_);
+    Display* d = dpy(other_.display());
     for (char c : ascii) {
         const unsigned long sym = static_cast<unsigned char>(c);
         const bool shift = needs_shift(d, sym);
@@ -534,7 +506,7 @@ bool ChildProgram::wait_for_window(std::chrono::milliseconds timeout) {
         return false;
     }
     bool ended = false;
-    const bool found = wait_server(
+    const bool found = wait_for_server(
         [&] {
             const auto windows = other_.windows_of(pid_);
             window_ = windows.empty() ? 0 : windows.front();
@@ -566,16 +538,14 @@ bool ChildProgram::move_pointer_over_window() {
     ::Window child;
     XTranslateCoordinates(d, window_, DefaultRootWindow(d), 0, 0, &x, &y, &child);
     XTestFakeMotionEvent(d, -1, x + 400, y + 400, CurrentTime);
-    XSetInputFocus(d, window_, RevertToParent, CurrentTime);
     XSync(d, False);
-    return wait_server(
+    if (!other_.give_keyboard(window_)) return false;
+    return wait_for_server(
         [&] {
             ::Window root, in;
             int rx, ry, wx, wy;
             unsigned mask;
-            const bool over = XQueryPointer(d, window_, &root, &in, &rx, &ry, &wx, &wy, &mask) &&
-                              wx >= 0 && wy >= 0;
-            return over && has_focus(d, window_);
+            return XQueryPointer(d, window_, &root, &in, &rx, &ry, &wx, &wy, &mask) && wx >= 0 && wy >= 0;
         },
         kInputBound);
 }

@@ -66,7 +66,7 @@ public:
 
     // Whether the window, the program's state and the input connection all
     // opened; when not, why (the constructor also reports it as a failure).
-    bool opened() const { return app_ != nullptr && display_ != nullptr; }
+    bool opened() const { return app_ != nullptr && other_.connected(); }
     const std::string& open_failure() const { return failure_; }
 
     AppState& state();
@@ -146,7 +146,7 @@ private:
     bool button(bool down);
     void keep_focus();
     void fail(std::string_view what);
-    bool ready() const { return window_ && display_; }
+    bool ready() const { return window_ && other_.connected(); }
 
     RealAppOptions options_;
     std::filesystem::path home_;
@@ -154,7 +154,7 @@ private:
     std::unique_ptr<Window> window_;
     std::unique_ptr<AppState> app_;
     FrameBody body_;
-    void* display_ = nullptr;  // the X connection input is sent through
+    OtherProgram other_;  // the test's connection: the input it sends, what it asks the server
     unsigned long xid_ = 0;    // the window's X id
     std::string failure_;
 };
