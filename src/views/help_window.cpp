@@ -41,7 +41,8 @@ void show_cache_page(AppState& app) {
         ImGui::SetCursorPosY(ImGui::GetCursorPosY() + px(6));
     }
     vspace(12);
-    text(cache_folder_text(cache.dir), UiPalette::text_muted);
+    // Wrapped: a long home folder's path would otherwise run past the page.
+    text_wrapped(cache_folder_text(cache.dir), kBodyPt, UiPalette::text_muted);
     vspace(12);
     ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(kWhite));
     const bool clicked = strong_button(kClearCacheLabel, ImVec2(0, 0));

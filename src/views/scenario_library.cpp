@@ -99,7 +99,8 @@ void show_scenario_list(const std::vector<ScenarioFile>& files, LibraryReport& r
     const std::string folder = scenarios_dir().string();
     if (!files.empty()) {
         text_heading("📁 Mes scénarios", kGold);
-        text_small(fmt::format("Dossier : {}", folder), UiPalette::text_muted);
+        // Wrapped: a long home folder's path would otherwise run past the window.
+        small_wrapped(fmt::format("Dossier : {}", folder), ImGui::GetContentRegionAvail().x, UiPalette::text_muted);
         vspace(4);
         for (std::size_t i = 0; i < files.size(); ++i) {
             begin_framed_group(FrameStyle{kPersonalFill, std::nullopt, 1.0f, 6.0f, kRowMargin, kRowMargin, kRowMargin,

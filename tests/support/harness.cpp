@@ -2,6 +2,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cfloat>
 #include <cmath>
 #include <map>
 #include <string>
@@ -42,7 +43,23 @@ struct DrawnGlyph {
     char32_t ch;
     Rect quad;
     float pen_x, line_y, advance, size;
+    Rect clip;  // what the renderer lets through of the glyph's draw command
 };
+
+// The clip rectangle each vertex of `list` is drawn under.
+std::vector<Rect> vertex_clips(const ImDrawList& list) {
+    std::vector<Rect> clips(static_cast<std::size_t>(list.VtxBuffer.Size),
+                            Rect{ImVec2(-FLT_MAX, -FLT_MAX), ImVec2(FLT_MAX, FLT_MAX)});
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+        if (cmd.UserCallback != nullptr) continue;
+        const Rect clip{ImVec2(cmd.ClipRect.x, cmd.ClipRect.y), ImVec2(cmd.ClipRect.z, cmd.ClipRect.w)};
+        for (unsigned int e = 0; e < cmd.ElemCount; ++e) {
+            const std::size_t v = cmd.VtxOffset + list.IdxBuffer[static_cast<int>(cmd.IdxOffset + e)];
+            if (v < clips.size()) clips[v] = clip;
+        }
+    }
+    return clips;
+}
 
 // Text drawn in the last frame, read back from its glyph quads.
 std::vector<std::vector<DrawnGlyph>> drawn_runs() {
@@ -57,6 +74,7 @@ std::vector<std::vector<DrawnGlyph>> drawn_runs() {
     if (!data || !data->Valid) return runs;
     for (int l = 0; l < data->CmdListsCount; ++l) {
         const ImDrawList& list = *data->CmdLists[l];
+        const std::vector<Rect> clips = vertex_clips(list);
         std::vector<DrawnGlyph> run;
         const auto& vtx = list.VtxBuffer;
         for (int i = 0; i + 3 < vtx.Size;) {
@@ -69,7 +87,8 @@ std::vector<std::vector<DrawnGlyph>> drawn_runs() {
             const ImFontGlyph& g = *it->second.first;
             const float size = it->second.second->FontSize;
             DrawnGlyph d{static_cast<char32_t>(g.Codepoint), Rect{vtx[i].pos, vtx[i + 2].pos},
-                         vtx[i].pos.x - g.X0, vtx[i].pos.y - g.Y0, g.AdvanceX, size};
+                         vtx[i].pos.x - g.X0, vtx[i].pos.y - g.Y0, g.AdvanceX, size,
+                         clips[static_cast<std::size_t>(i)]};
             if (!run.empty()) {
                 const DrawnGlyph& p = run.back();
                 const float gap = d.pen_x - (p.pen_x + p.advance);
@@ -170,15 +189,25 @@ std::optional<Rect> find_drawn_text(std::string_view label) {
 
 namespace {
 
-// Where `label` is found in each of `runs`, in order.
-std::vector<Rect> find_in_runs(const std::vector<std::vector<DrawnGlyph>>& runs, std::string_view label) {
+bool inside(const Rect& quad, const Rect& clip) {
+    constexpr float kSlack = 0.5f;
+    return quad.min.x >= clip.min.x - kSlack && quad.min.y >= clip.min.y - kSlack && quad.max.x <= clip.max.x + kSlack &&
+           quad.max.y <= clip.max.y + kSlack;
+}
+
+// Where `label` is found in each of `runs`, in order; with `whole`, only
+// where no glyph of it is cut by its clip rectangle.
+std::vector<Rect> find_in_runs(const std::vector<std::vector<DrawnGlyph>>& runs, std::string_view label,
+                               bool whole = false) {
     std::vector<Rect> found;
     const std::u32string wanted = visible_chars(label);
     if (wanted.empty()) return found;
     for (const auto& run : runs) {
         for (std::size_t start = 0; start + wanted.size() <= run.size(); ++start) {
             bool match = true;
-            for (std::size_t k = 0; k < wanted.size() && match; ++k) match = run[start + k].ch == wanted[k];
+            for (std::size_t k = 0; k < wanted.size() && match; ++k) {
+                match = run[start + k].ch == wanted[k] && (!whole || inside(run[start + k].quad, run[start + k].clip));
+            }
             if (!match) continue;
             Rect r = run[start].quad;
             for (std::size_t k = 1; k < wanted.size(); ++k) {
@@ -192,13 +221,9 @@ std::vector<Rect> find_in_runs(const std::vector<std::vector<DrawnGlyph>>& runs,
     return found;
 }
 
-}  // namespace
-
-std::vector<Rect> find_all_drawn_text(std::string_view label) { return find_in_runs(drawn_runs(), label); }
-
-std::optional<Rect> find_drawn_wrapped_text(std::string_view label) {
-    // Each run joined with those drawn right after it on lower lines: a
-    // wrapped text's lines come one after another, each below the last.
+// Each run joined with those drawn right after it on lower lines: a
+// wrapped text's lines come one after another, each below the last.
+std::vector<std::vector<DrawnGlyph>> wrapped_runs() {
     std::vector<std::vector<DrawnGlyph>> joined;
     for (auto& run : drawn_runs()) {
         if (!joined.empty() && run.front().line_y > joined.back().back().line_y + 0.5f) {
@@ -207,7 +232,21 @@ std::optional<Rect> find_drawn_wrapped_text(std::string_view label) {
             joined.push_back(std::move(run));
         }
     }
-    const std::vector<Rect> found = find_in_runs(joined, label);
+    return joined;
+}
+
+}  // namespace
+
+std::vector<Rect> find_all_drawn_text(std::string_view label) { return find_in_runs(drawn_runs(), label); }
+
+std::optional<Rect> find_drawn_wrapped_text(std::string_view label) {
+    const std::vector<Rect> found = find_in_runs(wrapped_runs(), label);
+    if (found.empty()) return std::nullopt;
+    return found.front();
+}
+
+std::optional<Rect> find_whole_wrapped_text(std::string_view label) {
+    const std::vector<Rect> found = find_in_runs(wrapped_runs(), label, /*whole=*/true);
     if (found.empty()) return std::nullopt;
     return found.front();
 }

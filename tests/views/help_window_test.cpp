@@ -36,6 +36,9 @@ struct HelpFixture : ::testing::Test {
         ui.frame();
     }
     bool shows(std::string_view label) const { return ui.find_text(label).has_value(); }
+    // A folder's path reads whole however long it is: the page wraps it
+    // over as many lines as it needs, and clips nothing of it.
+    static bool shows_whole(std::string_view path) { return find_whole_wrapped_text(path).has_value(); }
 };
 
 TEST_F(HelpFixture, OpensOnTheFirstSectionAndSwitchesOnAClick) {
@@ -46,7 +49,7 @@ TEST_F(HelpFixture, OpensOnTheFirstSectionAndSwitchesOnAClick) {
     EXPECT_EQ(app.help_section, std::size_t{10});
     ui.frame();
     // The real scenarios folder, not a Windows one.
-    EXPECT_TRUE(shows((home.path() / "torvanel" / "scenarios").string()));
+    EXPECT_TRUE(shows_whole((home.path() / "torvanel" / "scenarios").string() + "/"));
     EXPECT_FALSE(shows("%USERPROFILE%"));
     ASSERT_TRUE(ui.click("Sauvegarder / Charger / Exporter"));
     ui.frame();
@@ -68,7 +71,7 @@ TEST_F(HelpFixture, CachePageTilesFolderAndClearing) {
                               "🗑  Vider le cache", "Le cache mémorise sur disque"}) {
         EXPECT_TRUE(shows(label)) << label;
     }
-    EXPECT_TRUE(shows((home.path() / "cache").string() + "/"));
+    EXPECT_TRUE(shows_whole((home.path() / "cache").string() + "/"));
     EXPECT_FALSE(shows("ERREURS LECTURE"));
     app.solve_cache->read_errors = 1;
     ui.frame();
@@ -109,6 +112,39 @@ TEST(RealWindowHelp, TheCachePageSaysWhyThePerUserFolderIsRefused) {
     EXPECT_TRUE(find_drawn_wrapped_text(refusal));
     EXPECT_FALSE(app.shows("HITS CACHE"));
     app.screenshot("help_cache_refused");
+}
+
+// A home folder with a long path (150 characters, as some login setups and
+// CI runners make them): the scenarios page and the cache page each show
+// the folder's whole path, wrapped over several lines, nothing cut.
+TEST(RealWindowHelp, ALongHomeFoldersPathsReadWhole) {
+    ScratchDir scratch;
+    constexpr std::size_t kHomeLength = 150;
+    std::string home = scratch.path().string();
+    ASSERT_LT(home.size() + 20, kHomeLength) << "the scratch folder's own path is already too long";
+    while (home.size() < kHomeLength) {
+        const std::size_t room = kHomeLength - home.size();  // the separator included
+        std::size_t name = std::min<std::size_t>(room - 1, 50);
+        if (room - 1 - name == 1) --name;  // never a lone separator at the end
+        home += '/' + std::string(name, 'd');
+    }
+    const std::filesystem::path long_home = home;
+    std::filesystem::create_directories(long_home);
+    HomeGuard guard(long_home);
+
+    RealApp app(RealAppOptions{.private_home = false});
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 20s));
+    ASSERT_TRUE(app.click("❓"));
+    ASSERT_TRUE(app.wait_for_text(kHelpTitle));
+    ASSERT_TRUE(app.click("Bibliothèque de scénarios"));
+    const std::string scenarios = (long_home / "torvanel" / "scenarios").string() + "/";
+    EXPECT_TRUE(app.run_until([&] { return find_whole_wrapped_text(scenarios).has_value(); })) << scenarios;
+    app.screenshot("help_long_home_scenarios");
+    ASSERT_TRUE(app.click("État du cache"));
+    ASSERT_TRUE(app.wait_for_text("HITS CACHE"));
+    const std::string cache = (long_home / "torvanel" / "cache").string() + "/";
+    EXPECT_TRUE(app.run_until([&] { return find_whole_wrapped_text(cache).has_value(); })) << cache;
+    app.screenshot("help_long_home_cache");
 }
 
 }  // namespace

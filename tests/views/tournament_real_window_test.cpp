@@ -145,7 +145,9 @@ TEST(RealWindowScenarioLibrary, LoadsABuiltinSavesAndDeletesAPersonalScenario) {
     RealApp app;
     app.state().auto_solve = false;
     ASSERT_NO_FATAL_FAILURE(open_library_from_settings(app));
-    EXPECT_TRUE(app.shows("💡 Astuce : sauve tes propres scénarios dans"));
+    // The folder's whole path, however long the home folder's is.
+    const std::string folder = (app.home() / "torvanel" / "scenarios").string();
+    EXPECT_TRUE(find_whole_wrapped_text("💡 Astuce : sauve tes propres scénarios dans " + folder));
     app.screenshot("scenario_library");
 
     // With no personal scenario the first load button is the first built-in's.
@@ -166,6 +168,7 @@ TEST(RealWindowScenarioLibrary, LoadsABuiltinSavesAndDeletesAPersonalScenario) {
     ASSERT_TRUE(app.wait_for_text("📁 Mes scénarios"));
     EXPECT_TRUE(app.shows("Polarise maison.spot"));
     EXPECT_EQ(app.state().status_line.text, "📁 Scénario 'Polarise maison' sauvé");
+    EXPECT_TRUE(find_whole_wrapped_text("Dossier : " + folder));
     app.screenshot("scenario_library_personal");
 
     ASSERT_TRUE(app.click("🗑"));
