@@ -40,6 +40,9 @@ struct AppState {
     // be created.
     std::shared_ptr<SolveCache> solve_cache;
     StatusLine status_line;
+    // The per-user folder's refusal the user was last told of (none while
+    // the folder is usable).
+    std::optional<std::string> app_dir_refusal_said;
     // The spot of the analysis in flight; its history entry is made from it.
     std::optional<SpotSettings> last_request;
     std::optional<std::chrono::steady_clock::time_point> auto_solve_deadline;

@@ -163,7 +163,7 @@ namespace {
 
 void write_crash_record(const Fault& f) {
     // A per-user folder that is not the user's own takes no record.
-    if (app_dir_refusal()) return;
+    if (app_dir_refusal_for_writing()) return;
     const std::filesystem::path dir = app_dir();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);

@@ -57,48 +57,89 @@ std::string refusal_text(const std::filesystem::path& dir, std::string_view reas
     return fmt::format("Dossier {} ignoré : {}. Cache et scénarios perso désactivés.", dir.string(), reason);
 }
 
+// What is at the per-user folder's name, as lstat sees it: enough to tell
+// whether it is still the very thing an answer was given about.
+struct Look {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    mode_t mode = 0;
+    uid_t uid = 0;
+    friend bool operator==(const Look&, const Look&) = default;
+};
+
+Look look_of(const struct stat& st) { return {true, st.st_dev, st.st_ino, st.st_mode, st.st_uid}; }
+
+Look look_at(const std::filesystem::path& dir) {
+    struct stat st{};
+    if (::lstat(dir.c_str(), &st) != 0) return {};
+    return look_of(st);
+}
+
+struct Decision {
+    std::optional<std::string> refusal;
+    Look look;  // what the answer is about
+};
+
 // Looks at <home>/torvanel under the shared temporary folder, makes it when
 // missing and closes one of the user's own to others; says why it must not
 // be used, if it must not.
-std::optional<std::string> decide_app_dir_refusal(const std::filesystem::path& dir) {
+Decision decide_app_dir(const std::filesystem::path& dir) {
     // mkdir never goes through a link at that name.
-    if (::mkdir(dir.c_str(), 0700) == 0) return std::nullopt;
+    ::mkdir(dir.c_str(), 0700);
     struct stat st{};
     // Nothing there and nothing made (no temporary folder): every use of the
     // folder then fails on its own, as anywhere else.
-    if (::lstat(dir.c_str(), &st) != 0) return std::nullopt;
-    if (S_ISLNK(st.st_mode)) return refusal_text(dir, "c'est un lien symbolique");
+    if (::lstat(dir.c_str(), &st) != 0) return {};
+    if (S_ISLNK(st.st_mode)) return {refusal_text(dir, "c'est un lien symbolique"), look_of(st)};
     constexpr std::string_view kNotOurs = "il appartient à un autre utilisateur";
-    if (st.st_uid != ::geteuid()) return refusal_text(dir, kNotOurs);
+    if (st.st_uid != ::geteuid()) return {refusal_text(dir, kNotOurs), look_of(st)};
+    if (!S_ISDIR(st.st_mode) || (st.st_mode & 077) == 0) return {std::nullopt, look_of(st)};
     // Ours, made open to all by an earlier version: closed now, on the
     // folder itself (never through a link put there meanwhile). One that
     // cannot be closed stays open to whoever may have put things in it.
-    if (S_ISDIR(st.st_mode) && (st.st_mode & 077) != 0) {
-        const UniqueFd fd{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-        if (fd.fd < 0) return refusal_text(dir, os_error_text(errno));
-        struct stat opened{};
-        if (::fstat(fd.fd, &opened) != 0) return refusal_text(dir, os_error_text(errno));
-        // Swapped for another user's folder since the look above.
-        if (opened.st_uid != ::geteuid()) return refusal_text(dir, kNotOurs);
-        if (::fchmod(fd.fd, opened.st_mode & 0700) != 0) return refusal_text(dir, os_error_text(errno));
-    }
-    return std::nullopt;
+    const UniqueFd fd{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (fd.fd < 0) return {refusal_text(dir, os_error_text(errno)), look_of(st)};
+    struct stat opened{};
+    if (::fstat(fd.fd, &opened) != 0) return {refusal_text(dir, os_error_text(errno)), look_of(st)};
+    // Swapped for another user's folder since the look above.
+    if (opened.st_uid != ::geteuid()) return {refusal_text(dir, kNotOurs), look_of(opened)};
+    if (::fchmod(fd.fd, opened.st_mode & 0700) != 0) return {refusal_text(dir, os_error_text(errno)), look_of(opened)};
+    opened.st_mode &= ~static_cast<mode_t>(077);
+    return {std::nullopt, look_of(opened)};
 }
 
 // The answer for each home the per-user folder was asked about. The
-// crash-log hook asks from any thread.
-std::mutex g_refusals_mutex;
-std::map<std::filesystem::path, std::optional<std::string>> g_refusals;
+// crash-log hook and the solve cache's jobs ask from any thread.
+std::mutex g_decisions_mutex;
+std::map<std::filesystem::path, Decision> g_decisions;
 
 }  // namespace
 
 std::optional<std::string> app_dir_refusal() {
     const Home home = find_home();
     if (!home.shared) return std::nullopt;
-    std::lock_guard lock(g_refusals_mutex);
-    auto it = g_refusals.find(home.path);
-    if (it == g_refusals.end()) it = g_refusals.emplace(home.path, decide_app_dir_refusal(home.path / "torvanel")).first;
-    return it->second;
+    std::lock_guard lock(g_decisions_mutex);
+    auto it = g_decisions.find(home.path);
+    if (it == g_decisions.end()) it = g_decisions.emplace(home.path, decide_app_dir(home.path / "torvanel")).first;
+    return it->second.refusal;
+}
+
+std::optional<std::string> app_dir_refusal_for_writing() {
+    const Home home = find_home();
+    if (!home.shared) return std::nullopt;
+    const std::filesystem::path dir = home.path / "torvanel";
+    std::lock_guard lock(g_decisions_mutex);
+    auto it = g_decisions.find(home.path);
+    if (it == g_decisions.end()) {
+        it = g_decisions.emplace(home.path, decide_app_dir(dir)).first;
+    } else if (look_at(dir) != it->second.look) {
+        // Gone, or something else there now (a cleaner of the temporary
+        // folder took it; someone put a link or a folder of theirs at its
+        // name): the answer given about what was there no longer holds.
+        it->second = decide_app_dir(dir);
+    }
+    return it->second.refusal;
 }
 
 std::string app_dir_refusal_line(std::string_view refusal) { return fmt::format("❌ {}", refusal); }
@@ -113,7 +154,7 @@ std::filesystem::path scenarios_path() { return app_dir() / "scenarios"; }
 
 std::filesystem::path scenarios_dir() {
     std::filesystem::path dir = scenarios_path();
-    if (app_dir_refusal()) return dir;
+    if (app_dir_refusal_for_writing()) return dir;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return dir;
@@ -125,8 +166,8 @@ std::filesystem::path crash_log_path() { return app_dir() / kCrashLogName; }
 
 std::vector<ScenarioFile> list_scenario_files() {
     std::vector<ScenarioFile> files;
-    if (app_dir_refusal()) return files;
     const std::filesystem::path dir = scenarios_dir();
+    if (app_dir_refusal()) return files;
     std::error_code ec;
     std::filesystem::directory_iterator it(dir, ec);
     if (ec) return files;

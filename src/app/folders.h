@@ -23,15 +23,25 @@ std::filesystem::path app_dir();
 // Why the per-user folder must not be used, or nothing when it may. Under a
 // home folder (USERPROFILE or HOME) it is the user's own and nothing is
 // checked. Under the shared temporary folder anyone could have put something
-// at its name first: the first call for a home decides, once, and later
-// calls for the same home only give that answer back (start-up asks first,
-// through report_app_dir_refusal; any thread may ask). Deciding makes the
+// at its name first: the first call for a home decides (start-up asks first,
+// through report_app_dir_refusal; any thread may ask), and this call only
+// gives back the latest answer, never looking again. Deciding makes the
 // folder there for its owner only when missing and closes an existing one of
 // the user's to others; a link at that name, anything there of another
 // user's, or one of the user's that cannot be closed (the system's reason)
 // is refused: the program then runs without the cache, the personal
 // scenarios and the crash log, and the reason given is shown to the user.
 std::optional<std::string> app_dir_refusal();
+
+// The same, asked right before the program makes the per-user folder or
+// writes (or deletes) anything in it: under the shared temporary folder the
+// folder is looked at again (one lstat), and when it is no longer what the
+// latest answer was about (removed during the run, by a cleaner of the
+// temporary folder say, or replaced by a link or by another user's folder)
+// the answer is decided again, as at start-up: a missing folder is made
+// again for its owner only, anything else is refused. Nothing is decided
+// again while nothing changed. Any thread may ask.
+std::optional<std::string> app_dir_refusal_for_writing();
 
 // What the user is shown of a refusal: "❌ " and the reason, in the status
 // line's error colour (at start-up on the status line, then where the
@@ -40,10 +50,12 @@ std::string app_dir_refusal_line(std::string_view refusal);
 
 // <home>/torvanel/scenarios, created with its parents on every call (a
 // failure is not reported: listing and saving then fail on their own), unless
-// the per-user folder is refused (app_dir_refusal).
+// the per-user folder is refused (app_dir_refusal_for_writing).
 std::filesystem::path scenarios_dir();
 
-// <home>/torvanel/cache; created once at start-up by its user, not here.
+// <home>/torvanel/cache; created at start-up by its user (and again by the
+// solve cache once the per-user folder was made again during the run), not
+// here.
 std::filesystem::path cache_dir();
 
 // <home>/torvanel/crash.log

@@ -1,7 +1,11 @@
 #include "app/frame.h"
 
+#include <optional>
+#include <string>
+
 #include "app/analysis.h"
 #include "app/analysis_job.h"
+#include "app/folders.h"
 #include "app/icm_calculator.h"
 
 namespace kestavo {
@@ -127,6 +131,18 @@ void run_windows(AppState& app, const FrameHost& host) {
     }
 }
 
+bool show_new_app_dir_refusal(AppState& app) {
+    std::optional<std::string> refusal = app_dir_refusal();
+    if (refusal == app.app_dir_refusal_said) return false;
+    app.app_dir_refusal_said = refusal;
+    if (!refusal) return false;
+    if (!app.status_line.text || app.status_line.text->find(*refusal) == std::string::npos) {
+        app.status_line = StatusLine{app_dir_refusal_line(*refusal), kStatusErrorColour};
+    }
+    app.personal_scenarios.clear();
+    return true;
+}
+
 void run_frame(AppState& app, const FrameHost& host) {
     if (poll_analysis(app)) host.request_repaint_after(kAnalysisPollDelay);
     // The tools' job polls, in this order: heads-up Nash, multi-way Nash,
@@ -144,6 +160,8 @@ void run_frame(AppState& app, const FrameHost& host) {
     host.spot_bar_panel(app);
     host.central_panel(app);
     run_windows(app, host);
+    // Drawn again at once: the library then shows why in place of the list.
+    if (show_new_app_dir_refusal(app)) host.request_repaint_after(std::chrono::milliseconds(0));
     // A job started during this frame (auto-solve, Enter, a button, a
     // loaded scenario) is polled from the next frame on.
     if (app.analysis_receiver) host.request_repaint_after(kAnalysisPollDelay);

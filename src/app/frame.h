@@ -53,6 +53,13 @@ struct FrameHost {
     std::function<bool(AppState&, HelpReport&)> help_window;
 };
 
+// A refusal of the per-user folder found since the last frame (where the
+// program writes there: the scenario library, a save, a crash record, a
+// cache job): said on the status line, unless the status line says it
+// already, and the personal scenarios listed from the folder before are
+// dropped, as at start-up. True when there was one.
+bool show_new_app_dir_refusal(AppState& app);
+
 // The whole frame.
 void run_frame(AppState& app, const FrameHost& host);
 

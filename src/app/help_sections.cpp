@@ -227,6 +227,10 @@ std::expected<std::size_t, std::string> clear_cache_folder(const std::filesystem
 
 void clear_cache_from_help(AppState& app) {
     if (!app.solve_cache) return;
+    if (auto refusal = app_dir_refusal_for_writing()) {
+        set_status(app, fmt::format("❌ Vidage impossible : {}", *refusal), kStatusErrorColour);
+        return;
+    }
     const auto cleared = clear_cache_folder(app.solve_cache->dir);
     // The leftovers of cache saves killed in the middle go too; the count
     // shown is the cache files'.

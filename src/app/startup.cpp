@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <cstdio>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -10,9 +11,16 @@ AppState make_app_state(const std::filesystem::path& cache_folder) {
     AppState app;
     if (auto refusal = app_dir_refusal()) {
         app.status_line = StatusLine{app_dir_refusal_line(*refusal), kStatusErrorColour};
+        app.app_dir_refusal_said = refusal;
         return app;
     }
-    app.solve_cache = open_solve_cache(cache_folder);
+    app.solve_cache = open_solve_cache(cache_folder, [cache_folder] {
+        if (app_dir_refusal_for_writing()) return false;
+        // The per-user folder made again during the run comes without it.
+        std::error_code ec;
+        std::filesystem::create_directories(cache_folder, ec);
+        return true;
+    });
     app.personal_scenarios = list_scenario_files();
     return app;
 }

@@ -1,5 +1,8 @@
 #include "app/window_results.h"
 
+#include <cerrno>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -77,6 +80,20 @@ void apply_range_builder_report(AppState& app, const RangeBuilderReport& report,
     b.selected.clear();
 }
 
+namespace {
+
+// Why a listed personal scenario could not be deleted, or nothing.
+std::optional<std::string> delete_scenario_file(const std::filesystem::path& path) {
+    // It was listed from the per-user folder; whatever stands at that
+    // folder's name now may not be the user's.
+    if (auto refusal = app_dir_refusal_for_writing()) return refusal;
+    std::error_code ec;
+    if (std::filesystem::remove(path, ec)) return std::nullopt;
+    return os_error_text(ec ? ec.value() : ENOENT);
+}
+
+}  // namespace
+
 void apply_library_report(AppState& app, const LibraryReport& report, bool open) {
     if (!open) app.scenario_library_open = false;
     if (report.load_builtin) {
@@ -91,11 +108,8 @@ void apply_library_report(AppState& app, const LibraryReport& report, bool open)
     }
     if (report.delete_index && *report.delete_index < app.personal_scenarios.size()) {
         const ScenarioFile& f = app.personal_scenarios[*report.delete_index];
-        std::error_code ec;
-        if (!std::filesystem::remove(f.path, ec) && !ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-        if (ec) {
-            set_status(app, fmt::format("❌ Suppression impossible : {}", os_error_text(ec.value())),
-                       kStatusErrorColour);
+        if (auto error = delete_scenario_file(f.path)) {
+            set_status(app, fmt::format("❌ Suppression impossible : {}", *error), kStatusErrorColour);
         } else {
             set_status(app, fmt::format("🗑 Scénario '{}' supprimé", f.name), kStatusOkColour);
             app.personal_scenarios = list_scenario_files();
@@ -129,7 +143,7 @@ void apply_scenario_name_report(AppState& app, const ScenarioNameReport& report,
             set_status(app, "❌ Nom de scénario vide", kStatusErrorColour);
             return;
         }
-        if (auto refusal = app_dir_refusal()) {
+        if (auto refusal = app_dir_refusal_for_writing()) {
             set_status(app, fmt::format("❌ Erreur écriture : {}", *refusal), kStatusErrorColour);
             return;
         }

@@ -401,7 +401,7 @@ template <class Result>
 std::optional<Result> load(SolveCache& cache, CacheKey key, const Board& keyed_board) {
     const std::filesystem::path path = cache_file_path(cache, key);
     struct stat st{};
-    if (::stat(path.c_str(), &st) != 0) {
+    if ((cache.usable && !cache.usable()) || ::stat(path.c_str(), &st) != 0) {
         cache.misses.fetch_add(1);
         return std::nullopt;
     }
@@ -428,6 +428,7 @@ std::optional<Result> load(SolveCache& cache, CacheKey key, const Board& keyed_b
 // Counted only once the whole file is in place under its name.
 template <class Result>
 void save(SolveCache& cache, CacheKey key, const Result& result) {
+    if (cache.usable && !cache.usable()) return;
     if (write_file_replacing(cache_file_path(cache, key), encode_cache_file(key, result))) cache.saves.fetch_add(1);
 }
 
@@ -445,11 +446,11 @@ std::string encode(std::uint8_t kind, CacheKey key, const Result& result) {
 
 }  // namespace
 
-std::shared_ptr<SolveCache> open_solve_cache(const std::filesystem::path& dir) {
+std::shared_ptr<SolveCache> open_solve_cache(const std::filesystem::path& dir, std::function<bool()> usable) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec || !std::filesystem::is_directory(dir, ec)) return nullptr;
-    return std::make_shared<SolveCache>(dir);
+    return std::make_shared<SolveCache>(dir, std::move(usable));
 }
 
 CacheKey cache_key(bool is_turn, bool exploit, const Board& board, const RangeWeights& oop, const RangeWeights& ip,

@@ -17,10 +17,12 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "engine/board.h"
@@ -36,8 +38,13 @@ namespace kestavo {
 // without a lock. Every load adds 1 to exactly one of hits, misses and
 // read_errors; saves counts the files written whole.
 struct SolveCache {
-    explicit SolveCache(std::filesystem::path folder) : dir(std::move(folder)) {}
+    explicit SolveCache(std::filesystem::path folder, std::function<bool()> folder_usable = {})
+        : dir(std::move(folder)), usable(std::move(folder_usable)) {}
     const std::filesystem::path dir;
+    // Asked before each load and save, from any job's thread: false while
+    // the folder must be left alone (its owner found something else at its
+    // place), and the load is then a miss, the save dropped. None: always.
+    const std::function<bool()> usable;
     std::atomic<std::uint64_t> hits{0};
     std::atomic<std::uint64_t> misses{0};
     std::atomic<std::uint64_t> saves{0};
@@ -45,8 +52,8 @@ struct SolveCache {
 };
 
 // Creates the folder with its parents; none when that fails (the callers then
-// solve without keying, loading or saving).
-std::shared_ptr<SolveCache> open_solve_cache(const std::filesystem::path& dir);
+// solve without keying, loading or saving). `usable` as in SolveCache.
+std::shared_ptr<SolveCache> open_solve_cache(const std::filesystem::path& dir, std::function<bool()> usable = {});
 
 using CacheKey = std::uint64_t;
 

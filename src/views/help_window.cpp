@@ -43,6 +43,11 @@ void show_cache_page(AppState& app) {
     vspace(12);
     // Wrapped: a long home folder's path would otherwise run past the page.
     text_wrapped(cache_folder_text(cache.dir), kBodyPt, UiPalette::text_muted);
+    // Refused during the run: the cache neither reads nor writes there now.
+    if (const auto refusal = app_dir_refusal()) {
+        vspace(8);
+        text_wrapped(app_dir_refusal_line(*refusal), kBodyPt, kStatusErrorColour);
+    }
     vspace(12);
     ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(kWhite));
     const bool clicked = strong_button(kClearCacheLabel, ImVec2(0, 0));

@@ -256,7 +256,9 @@ TEST_F(AnalysisJobLimits, OnlyRiverRefusesMoreSizesThanItsTreeHolds) {
         }
         ASSERT_TRUE(got.has_value()) << mode_variant_name(c.mode) << ": " << got.error();
         EXPECT_EQ(got->title, c.title);
-        if (c.iterations) EXPECT_EQ(got->baseline.iterations, c.iterations) << mode_variant_name(c.mode);
+        if (c.iterations) {
+            EXPECT_EQ(got->baseline.iterations, c.iterations) << mode_variant_name(c.mode);
+        }
         const AnalysisMessage alone = run_analysis_job(make_analysis_job(first_only, nullptr));
         ASSERT_TRUE(alone.has_value()) << mode_variant_name(c.mode) << ": " << alone.error();
         EXPECT_EQ(got->baseline, alone->baseline) << mode_variant_name(c.mode);

@@ -1,6 +1,7 @@
 #include "app/folders.h"
 
 #include <algorithm>
+#include <iostream>
 #include <cerrno>
 #include <map>
 #include <optional>
@@ -15,10 +16,14 @@
 #include <fmt/format.h>
 
 #include "app/crash_log.h"
+#include "app/frame.h"
+#include "app/help_sections.h"
+#include "app/scenario_library.h"
 #include "app/startup.h"
 #include "app/text_file.h"
 #include "app/window_results.h"
 #include "core/file.h"
+#include "engine/cache.h"
 
 #include <gtest/gtest.h>
 
@@ -269,9 +274,10 @@ std::optional<mode_t> entry_mode(const std::filesystem::path& p) {
     return st.st_mode;
 }
 
-// The folder is looked at once for a home: later calls give the first
-// answer, whatever became of the folder since, and neither make it again
-// nor change its mode.
+// Asking for the answer (as the views do every frame) looks at the folder
+// once for a home: later calls give the first answer, whatever became of the
+// folder since, and neither make it again nor change its mode. Only where
+// the program writes is the folder looked at again.
 TEST(Folders, UnderTheTemporaryFolderTheFirstAnswerIsKept) {
     struct Case {
         const char* what;
@@ -304,6 +310,177 @@ TEST(Folders, UnderTheTemporaryFolderTheFirstAnswerIsKept) {
         for (int i = 0; i < 3; ++i) EXPECT_EQ(app_dir_refusal(), first);
         EXPECT_EQ(entry_mode(shared.torvanel()), left);
     }
+}
+
+// The program's uses of the per-user folder that make it or write into it,
+// each as the program makes it: the scenarios folder (asked every frame
+// while the scenario library is open), a scenario saved or deleted, a crash
+// record, and the solve cache's saves (from an analysis job) and clearing.
+struct Writer {
+    const char* what;
+    void (*write)(AppState& app);
+    const char* leaves;  // what it leaves in the per-user folder, if anything
+};
+
+void save_in_cache(AppState& app) {
+    ASSERT_TRUE(app.solve_cache);
+    TurnRiversResult result;
+    result.board = *parse_board("AhKsQd2c");
+    result.ev_oop = 12.5;
+    save_turn_rivers_result(*app.solve_cache, 7, result);
+}
+
+const Writer kWriters[] = {
+    {"scenarios folder", [](AppState&) { scenarios_dir(); }, "scenarios"},
+    {"scenario save",
+     [](AppState& app) {
+         app.scenario_name = "perso";
+         apply_scenario_name_report(app, ScenarioNameReport{true, false}, true);
+     },
+     "scenarios/perso.spot"},
+    {"crash record", [](AppState&) { write_crash_log(Fault{"une faute", std::nullopt}); }, "crash.log"},
+    {"cache save", save_in_cache, "cache/0000000000000007.tvlcache"},
+    {"scenario delete",
+     [](AppState& app) {
+         ASSERT_EQ(app.personal_scenarios.size(), 1u);
+         LibraryReport report;
+         report.delete_index = 0;
+         apply_library_report(app, report, true);
+     },
+     nullptr},
+    {"cache clearing", [](AppState& app) { clear_cache_from_help(app); }, nullptr},
+};
+
+// The state the program starts with under the shared temporary folder,
+// with one personal scenario saved.
+AppState started_with_a_scenario() {
+    AppState app = make_app_state();
+    put(scenarios_dir() / "mien.spot", format_spot_file(default_spot_settings()));
+    app.personal_scenarios = list_scenario_files();
+    return app;
+}
+
+// Gone during the run (a cleaner of the temporary folder took it): the
+// program's next write makes it again, for its owner only, and goes there.
+TEST(Folders, UnderTheTemporaryFolderAFolderRemovedDuringTheRunIsMadeAgainForItsOwnerOnly) {
+    for (const Writer& w : kWriters) {
+        if (!w.leaves) continue;
+        SCOPED_TRACE(w.what);
+        SharedTemporaryHome shared;
+        AppState app = started_with_a_scenario();
+        ASSERT_EQ(app_dir_refusal(), std::nullopt);
+        std::filesystem::remove_all(shared.torvanel());
+        w.write(app);
+        struct stat st{};
+        ASSERT_EQ(::lstat(shared.torvanel().c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_TRUE(std::filesystem::exists(shared.torvanel() / w.leaves));
+        EXPECT_EQ(app_dir_refusal(), std::nullopt);
+        show_new_app_dir_refusal(app);
+        EXPECT_FALSE(app.status_line.text && app.status_line.text->starts_with("❌")) << *app.status_line.text;
+    }
+}
+
+// Replaced during the run by a link to another folder, or by another
+// user's folder: nothing is made, written or deleted behind it, and the user
+// is told why where the start-up refusal is told (the status line, the
+// scenario library, the cache page).
+struct Replacement {
+    const char* what;
+    bool as_link;
+    const char* reason;
+};
+
+void check_not_written_through(const Replacement& r, const Writer& w) {
+    SharedTemporaryHome shared;
+    AppState app = started_with_a_scenario();
+    ASSERT_EQ(app_dir_refusal(), std::nullopt);
+    std::filesystem::remove_all(shared.torvanel());
+    // Someone else's folder, empty, or with files of the names the program
+    // would delete there.
+    const std::filesystem::path there = r.as_link ? shared.temp.path() / "ailleurs" : shared.torvanel();
+    std::filesystem::create_directories(there);
+    if (!w.leaves) {
+        std::filesystem::create_directories(there / "scenarios");
+        std::filesystem::create_directories(there / "cache");
+        put(there / "scenarios" / "mien.spot", "à eux\n");
+        put(there / "cache" / "0000000000000001.tvlcache", "à eux");
+    }
+    if (r.as_link) {
+        std::filesystem::create_symlink(there, shared.torvanel());
+    } else {
+        for (const auto& e : std::filesystem::recursive_directory_iterator(there))
+            ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::lchown(there.c_str(), 65534, 65534), 0);
+    }
+    const auto before = tree_of(there);
+
+    w.write(app);
+    EXPECT_EQ(tree_of(there), before);
+    const std::string expected = fmt::format("Dossier {} ignoré : {}. Cache et scénarios perso désactivés.",
+                                             shared.torvanel().string(), r.reason);
+    EXPECT_EQ(app_dir_refusal(), expected);
+    show_new_app_dir_refusal(app);
+    ASSERT_TRUE(app.status_line.text);
+    EXPECT_NE(app.status_line.text->find(expected), std::string::npos) << *app.status_line.text;
+    EXPECT_TRUE(app.status_line.text->starts_with("❌ ")) << *app.status_line.text;
+    EXPECT_EQ(app.status_line.colour, kStatusErrorColour);
+    // The scenarios listed from the folder before it went are gone from the
+    // library, which says why in place of its hint.
+    EXPECT_TRUE(app.personal_scenarios.empty());
+    EXPECT_EQ(scenario_library_hint(scenarios_dir(), app_dir_refusal()).text, "❌ " + expected);
+    EXPECT_EQ(tree_of(there), before);
+}
+
+TEST(Folders, UnderTheTemporaryFolderAFolderReplacedDuringTheRunIsNotWrittenThrough) {
+    const Replacement replacements[] = {
+        {"a link", true, "c'est un lien symbolique"},
+        {"another user's folder", false, "il appartient à un autre utilisateur"},
+    };
+    for (const Replacement& r : replacements) {
+        if (!r.as_link && ::geteuid() != 0) {
+            std::cerr << "not tested: a folder of another user can only be made as root\n";
+            continue;
+        }
+        for (const Writer& w : kWriters) {
+            SCOPED_TRACE(std::string(r.what) + ", " + w.what);
+            check_not_written_through(r, w);
+        }
+    }
+}
+
+// The status line says a refusal found during the run once, when it is
+// found; a status line that already says it (the failed save's own error)
+// is left as it is.
+TEST(Folders, ARefusalFoundDuringTheRunIsSaidOnTheStatusLineOnce) {
+    SharedTemporaryHome shared;
+    AppState app = make_app_state();
+    EXPECT_FALSE(show_new_app_dir_refusal(app));
+    EXPECT_FALSE(app.status_line.text);
+    std::filesystem::remove_all(shared.torvanel());
+    const std::string expected = shared.put_link_at_folder_name();
+    EXPECT_FALSE(show_new_app_dir_refusal(app)) << "found only where the program writes";
+    scenarios_dir();
+    EXPECT_TRUE(show_new_app_dir_refusal(app));
+    EXPECT_EQ(app.status_line.text, "❌ " + expected);
+    app.status_line.text = "📷 Exporté";
+    EXPECT_FALSE(show_new_app_dir_refusal(app));
+    EXPECT_EQ(app.status_line.text, "📷 Exporté");
+
+    // Gone again, and made again: usable, and a later refusal is said again.
+    std::filesystem::remove(shared.torvanel());
+    scenarios_dir();
+    EXPECT_EQ(app_dir_refusal(), std::nullopt);
+    EXPECT_FALSE(show_new_app_dir_refusal(app));
+    std::filesystem::remove_all(shared.torvanel());
+    std::filesystem::create_symlink(shared.temp.path() / "ailleurs", shared.torvanel());
+    app.scenario_name = "perso";
+    apply_scenario_name_report(app, ScenarioNameReport{true, false}, true);
+    EXPECT_EQ(app.status_line.text, "❌ Erreur écriture : " + expected);
+    EXPECT_TRUE(show_new_app_dir_refusal(app));
+    EXPECT_EQ(app.status_line.text, "❌ Erreur écriture : " + expected);
 }
 
 // Every descriptor below a lowered limit taken, so that the next open fails

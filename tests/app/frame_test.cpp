@@ -7,6 +7,8 @@
 
 #include "app/analysis.h"
 #include "app/analysis_job.h"
+#include "app/folders.h"
+#include "app/startup.h"
 #include "core/channel.h"
 #include "../support/scratch.h"
 
@@ -367,6 +369,42 @@ TEST_F(FrameTest, DigitsSwitchModesInOrder) {
     run_frame(app, host);
     EXPECT_EQ(app.spot.mode, Mode::TurnUnified);
     EXPECT_EQ(app.spot.board, "AhKsQd2c");
+}
+
+// The scenario library asks for its folder every frame; when that finds the
+// per-user folder replaced by a link during the run, the frame that found
+// it says so on the status line and draws again at once, so that the
+// library shows why in place of the scenarios it listed before.
+TEST(FrameFolders, ARefusalFoundByAWindowIsSaidAndDrawnAtOnce) {
+    SharedTemporaryHome shared;
+    AppState app = make_app_state();
+    app.personal_scenarios.push_back(ScenarioFile{"mien", shared.torvanel() / "scenarios" / "mien.spot", "x"});
+    app.scenario_library_open = true;
+    app.last_launched_signature = spot_signature(app.spot);
+    FakeHost fake;
+    FrameHost host = fake.host();
+    host.scenario_library_window = [&](AppState&, LibraryReport&) {
+        fake.log.push_back("library");
+        scenarios_dir();
+        return true;
+    };
+    run_frame(app, host);
+    EXPECT_EQ(fake.repaints, std::vector<std::chrono::milliseconds>{});
+    EXPECT_FALSE(app.status_line.text);
+
+    std::filesystem::remove_all(shared.torvanel());
+    const std::string refusal = shared.put_link_at_folder_name();
+    run_frame(app, host);
+    EXPECT_EQ(app.status_line.text, "❌ " + refusal);
+    EXPECT_EQ(app.status_line.colour, kStatusErrorColour);
+    EXPECT_TRUE(app.personal_scenarios.empty());
+    EXPECT_EQ(fake.log.back(), "repaint:0");
+    // Said once.
+    fake.repaints.clear();
+    app.status_line = {};
+    run_frame(app, host);
+    EXPECT_EQ(fake.repaints, std::vector<std::chrono::milliseconds>{});
+    EXPECT_FALSE(app.status_line.text);
 }
 
 TEST_F(FrameTest, RepaintsOnlyWhileSomethingIsPending) {

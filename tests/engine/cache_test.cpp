@@ -115,6 +115,35 @@ TEST(SolveCache, FileNameAndOpening) {
     EXPECT_FALSE(open_solve_cache(dir.path() / "file" / "cache"));
 }
 
+// The folder may have to be left alone for a while (its owner's program
+// found something else at its name): asked before each load and save, a
+// refusal makes the load a miss, the file there unread, and drops the save.
+TEST(SolveCache, AFolderThatMayNotBeUsedNowIsNeitherReadNorWritten) {
+    ScratchDir dir;
+    bool usable = true;
+    int asked = 0;
+    const auto cache = open_solve_cache(dir.path() / "cache", [&] {
+        ++asked;
+        return usable;
+    });
+    ASSERT_TRUE(cache);
+    const TurnRiversResult turn = sample_turn();
+    save_turn_rivers_result(*cache, 1, turn);
+    EXPECT_TRUE(std::filesystem::exists(cache_file_path(*cache, 1)));
+    EXPECT_EQ(counters(*cache), (Counters{0, 0, 1, 0}));
+
+    usable = false;
+    EXPECT_FALSE(load_turn_rivers_result(*cache, 1, turn.board));
+    save_turn_rivers_result(*cache, 2, turn);
+    EXPECT_FALSE(std::filesystem::exists(cache_file_path(*cache, 2)));
+    EXPECT_EQ(counters(*cache), (Counters{0, 1, 1, 0}));
+
+    usable = true;
+    EXPECT_TRUE(load_turn_rivers_result(*cache, 1, turn.board));
+    EXPECT_EQ(counters(*cache), (Counters{1, 1, 1, 0}));
+    EXPECT_EQ(asked, 4);
+}
+
 TEST(SolveCache, AResultSavedLoadsBackEqualAndEachLoadCountsOnce) {
     ScratchDir dir;
     SolveCache cache(dir.path());

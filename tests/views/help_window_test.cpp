@@ -119,9 +119,10 @@ TEST(RealWindowHelp, TheCachePageSaysWhyThePerUserFolderIsRefused) {
 // the folder's whole path, wrapped over several lines, nothing cut.
 TEST(RealWindowHelp, ALongHomeFoldersPathsReadWhole) {
     ScratchDir scratch;
+    // At least 150 characters (more when the temporary folder's own path is
+    // already that long), in folders of at most 50.
     constexpr std::size_t kHomeLength = 150;
-    std::string home = scratch.path().string();
-    ASSERT_LT(home.size() + 20, kHomeLength) << "the scratch folder's own path is already too long";
+    std::string home = scratch.path().string() + "/" + std::string(20, 'd');
     while (home.size() < kHomeLength) {
         const std::size_t room = kHomeLength - home.size();  // the separator included
         std::size_t name = std::min<std::size_t>(room - 1, 50);

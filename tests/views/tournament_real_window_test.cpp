@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "app/folders.h"
 #include "app/tournament_config.h"
 #include "real_app.h"
 #include "scratch.h"
@@ -192,6 +193,40 @@ TEST(RealWindowScenarioLibrary, ARefusedPerUserFolderIsSaidInPlaceOfTheHint) {
     EXPECT_TRUE(find_drawn_wrapped_text(refusal));
     EXPECT_FALSE(app.shows("💡 Astuce"));
     app.screenshot("scenario_library_refused");
+}
+
+// The per-user folder, usable at start-up, replaced by a link during the
+// run: the library, which asks for its folder every frame, finds it; the
+// status line says why, the library says it in place of the scenarios it
+// listed, and the cache page says it too. Nothing goes behind the link.
+TEST(RealWindowScenarioLibrary, AFolderReplacedByALinkDuringTheRunIsSaidWhereItIsFelt) {
+    SharedTemporaryHome shared;
+    RealApp app(RealAppOptions{.private_home = false});
+    ASSERT_TRUE(app.wait_for_text("River — GTO", 20s));
+    app.state().auto_solve = false;
+    put(scenarios_dir() / "mien.spot", "mode = river\n");
+    app.state().personal_scenarios = list_scenario_files();
+    ASSERT_NO_FATAL_FAILURE(open_library_from_settings(app));
+    ASSERT_TRUE(app.wait_for_text("📁 Mes scénarios"));
+
+    std::filesystem::remove_all(shared.torvanel());
+    const std::string refusal = "❌ " + shared.put_link_at_folder_name();
+    ASSERT_TRUE(app.run_until([&] { return find_drawn_wrapped_text(refusal).has_value() && !app.shows("📁 Mes scénarios"); }));
+    EXPECT_EQ(app.state().status_line.text, refusal);
+    EXPECT_FALSE(app.shows("💡 Astuce"));
+    app.screenshot("scenario_library_refused_during_run");
+
+    ASSERT_TRUE(app.click("❓"));
+    ASSERT_TRUE(app.wait_for_text(kHelpTitle));
+    ASSERT_TRUE(app.click("État du cache"));
+    ASSERT_TRUE(app.wait_for_text("HITS CACHE"));
+    const auto said = app.settled([&] { return find_drawn_wrapped_text(refusal); });
+    ASSERT_TRUE(said);
+    const auto folder = app.find_text("Dossier de cache :");
+    ASSERT_TRUE(folder);
+    EXPECT_GT(said->min.y, folder->max.y);
+    app.screenshot("help_cache_refused_during_run");
+    EXPECT_TRUE(std::filesystem::is_empty(shared.temp.path() / "ailleurs"));
 }
 
 }  // namespace
