@@ -228,6 +228,19 @@ std::map<std::string, std::string> tree_of(const std::filesystem::path& dir) {
     return out;
 }
 
+// What someone else puts at the per-user folder's name in the shared
+// temporary folder: a link to `there`, or `there` itself (which must then be
+// at that name) handed over to another user, with all it holds.
+void put_at_folder_name(const SharedTemporaryHome& shared, const std::filesystem::path& there, bool as_link) {
+    if (as_link) {
+        std::filesystem::create_symlink(there, shared.torvanel());
+        return;
+    }
+    for (const auto& e : std::filesystem::recursive_directory_iterator(there))
+        ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::lchown(there.c_str(), 65534, 65534), 0);
+}
+
 // Whichever use comes first decides whether the folder may be used, and
 // makes it then; at start-up that is the refusal's report.
 TEST(Folders, UnderTheTemporaryFolderThePerUserFolderIsMadeForItsOwnerOnly) {
@@ -408,13 +421,7 @@ void check_not_written_through(const Replacement& r, const Writer& w) {
         put(there / "scenarios" / "mien.spot", "à eux\n");
         put(there / "cache" / "0000000000000001.tvlcache", "à eux");
     }
-    if (r.as_link) {
-        std::filesystem::create_symlink(there, shared.torvanel());
-    } else {
-        for (const auto& e : std::filesystem::recursive_directory_iterator(there))
-            ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
-        ASSERT_EQ(::lchown(there.c_str(), 65534, 65534), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(put_at_folder_name(shared, there, r.as_link));
     const auto before = tree_of(there);
 
     w.write(app);
@@ -573,13 +580,7 @@ TEST(Folders, UnderTheTemporaryFolderALinkOrAnotherUsersFolderIsNotUsed) {
         then.tv_sec -= 2 * 3600;
         const timespec times[2] = {then, then};
         ASSERT_EQ(::utimensat(AT_FDCWD, old_temp.c_str(), times, 0), 0);
-        if (c.as_link) {
-            std::filesystem::create_symlink(there, shared.torvanel());
-        } else {
-            for (const auto& e : std::filesystem::recursive_directory_iterator(there))
-                ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0);
-            ASSERT_EQ(::lchown(there.c_str(), 65534, 65534), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(put_at_folder_name(shared, there, c.as_link));
         const auto before = tree_of(there);
 
         const std::string expected =
