@@ -53,6 +53,8 @@ std::filesystem::path app_dir() { return home_dir() / "torvanel"; }
 
 namespace {
 
+constexpr std::string_view kCacheFolderName = "cache";
+
 std::string refusal_text(const std::filesystem::path& dir, std::string_view reason) {
     return fmt::format("Dossier {} ignoré : {}. Cache et scénarios perso désactivés.", dir.string(), reason);
 }
@@ -79,6 +81,7 @@ Look look_at(const std::filesystem::path& dir) {
 struct Decision {
     std::optional<std::string> refusal;
     Look look;  // what the answer is about
+    bool made = false;  // the folder was made by this decision
 };
 
 // Looks at <home>/torvanel under the shared temporary folder, makes it when
@@ -86,7 +89,7 @@ struct Decision {
 // be used, if it must not.
 Decision decide_app_dir(const std::filesystem::path& dir) {
     // mkdir never goes through a link at that name.
-    ::mkdir(dir.c_str(), 0700);
+    const bool made = ::mkdir(dir.c_str(), 0700) == 0;
     struct stat st{};
     // Nothing there and nothing made (no temporary folder): every use of the
     // folder then fails on its own, as anywhere else.
@@ -94,7 +97,7 @@ Decision decide_app_dir(const std::filesystem::path& dir) {
     if (S_ISLNK(st.st_mode)) return {refusal_text(dir, "c'est un lien symbolique"), look_of(st)};
     constexpr std::string_view kNotOurs = "il appartient à un autre utilisateur";
     if (st.st_uid != ::geteuid()) return {refusal_text(dir, kNotOurs), look_of(st)};
-    if (!S_ISDIR(st.st_mode) || (st.st_mode & 077) == 0) return {std::nullopt, look_of(st)};
+    if (!S_ISDIR(st.st_mode) || (st.st_mode & 077) == 0) return {std::nullopt, look_of(st), made};
     // Ours, made open to all by an earlier version: closed now, on the
     // folder itself (never through a link put there meanwhile). One that
     // cannot be closed stays open to whoever may have put things in it.
@@ -104,42 +107,61 @@ Decision decide_app_dir(const std::filesystem::path& dir) {
     if (::fstat(fd.fd, &opened) != 0) return {refusal_text(dir, os_error_text(errno)), look_of(st)};
     // Swapped for another user's folder since the look above.
     if (opened.st_uid != ::geteuid()) return {refusal_text(dir, kNotOurs), look_of(opened)};
-    if (::fchmod(fd.fd, opened.st_mode & 0700) != 0) return {refusal_text(dir, os_error_text(errno)), look_of(opened)};
-    opened.st_mode &= ~static_cast<mode_t>(077);
+    if (::fchmod(fd.fd, opened.st_mode & 0700) != 0 || ::fstat(fd.fd, &opened) != 0) {
+        return {refusal_text(dir, os_error_text(errno)), look_of(opened)};
+    }
     return {std::nullopt, look_of(opened)};
 }
 
-// The answer for each home the per-user folder was asked about. The
-// crash-log hook and the solve cache's jobs ask from any thread.
-std::mutex g_decisions_mutex;
-std::map<std::filesystem::path, Decision> g_decisions;
+// The answer for each home the per-user folder was asked about, and whether
+// it holds for the whole run. The crash-log hook and the solve cache's jobs
+// ask from any thread.
+struct Answer {
+    Decision decision;
+    // Refused when first asked, at start-up: the program runs without the
+    // folder to the end (no cache was opened, no scenario listed, the user
+    // was told why); it never takes the folder up halfway through.
+    bool for_the_run = false;
+};
+std::mutex g_answers_mutex;
+std::map<std::filesystem::path, Answer> g_answers;
+
+// The answer for `home`, decided when it is asked for the first time.
+// Called with the lock held.
+Answer& answer_for(const std::filesystem::path& home) {
+    auto it = g_answers.find(home);
+    if (it == g_answers.end()) {
+        Decision first = decide_app_dir(home / "torvanel");
+        const bool refused = first.refusal.has_value();
+        it = g_answers.emplace(home, Answer{std::move(first), refused}).first;
+    }
+    return it->second;
+}
 
 }  // namespace
 
 std::optional<std::string> app_dir_refusal() {
     const Home home = find_home();
     if (!home.shared) return std::nullopt;
-    std::lock_guard lock(g_decisions_mutex);
-    auto it = g_decisions.find(home.path);
-    if (it == g_decisions.end()) it = g_decisions.emplace(home.path, decide_app_dir(home.path / "torvanel")).first;
-    return it->second.refusal;
+    std::lock_guard lock(g_answers_mutex);
+    return answer_for(home.path).decision.refusal;
 }
 
 std::optional<std::string> app_dir_refusal_for_writing() {
     const Home home = find_home();
     if (!home.shared) return std::nullopt;
     const std::filesystem::path dir = home.path / "torvanel";
-    std::lock_guard lock(g_decisions_mutex);
-    auto it = g_decisions.find(home.path);
-    if (it == g_decisions.end()) {
-        it = g_decisions.emplace(home.path, decide_app_dir(dir)).first;
-    } else if (look_at(dir) != it->second.look) {
+    std::lock_guard lock(g_answers_mutex);
+    Answer& answer = answer_for(home.path);
+    if (!answer.for_the_run && look_at(dir) != answer.decision.look) {
         // Gone, or something else there now (a cleaner of the temporary
         // folder took it; someone put a link or a folder of theirs at its
         // name): the answer given about what was there no longer holds.
-        it->second = decide_app_dir(dir);
+        answer.decision = decide_app_dir(dir);
+        // The solve cache opened at start-up keeps its files there.
+        if (answer.decision.made) ::mkdir((dir / kCacheFolderName).c_str(), 0700);
     }
-    return it->second.refusal;
+    return answer.decision.refusal;
 }
 
 std::string app_dir_refusal_line(std::string_view refusal) { return fmt::format("❌ {}", refusal); }
@@ -160,7 +182,7 @@ std::filesystem::path scenarios_dir() {
     return dir;
 }
 
-std::filesystem::path cache_dir() { return app_dir() / "cache"; }
+std::filesystem::path cache_dir() { return app_dir() / kCacheFolderName; }
 
 std::filesystem::path crash_log_path() { return app_dir() / kCrashLogName; }
 

@@ -39,8 +39,11 @@ std::optional<std::string> app_dir_refusal();
 // latest answer was about (removed during the run, by a cleaner of the
 // temporary folder say, or replaced by a link or by another user's folder)
 // the answer is decided again, as at start-up: a missing folder is made
-// again for its owner only, anything else is refused. Nothing is decided
-// again while nothing changed. Any thread may ask.
+// again for its owner only (with its cache folder, for the solve cache
+// opened at start-up), anything else is refused. Nothing is decided again
+// while nothing changed, nor ever after a refusal given when first asked:
+// the program started without the folder, and runs without it to the end.
+// Any thread may ask.
 std::optional<std::string> app_dir_refusal_for_writing();
 
 // What the user is shown of a refusal: "❌ " and the reason, in the status
@@ -53,9 +56,9 @@ std::string app_dir_refusal_line(std::string_view refusal);
 // the per-user folder is refused (app_dir_refusal_for_writing).
 std::filesystem::path scenarios_dir();
 
-// <home>/torvanel/cache; created at start-up by its user (and again by the
-// solve cache once the per-user folder was made again during the run), not
-// here.
+// <home>/torvanel/cache; created at start-up by its user (and again with the
+// per-user folder under the temporary folder when that is made again during
+// the run), not here.
 std::filesystem::path cache_dir();
 
 // <home>/torvanel/crash.log

@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
 #include <cstdio>
-#include <system_error>
 
 #include <fmt/format.h>
 
@@ -14,13 +13,7 @@ AppState make_app_state(const std::filesystem::path& cache_folder) {
         app.app_dir_refusal_said = refusal;
         return app;
     }
-    app.solve_cache = open_solve_cache(cache_folder, [cache_folder] {
-        if (app_dir_refusal_for_writing()) return false;
-        // The per-user folder made again during the run comes without it.
-        std::error_code ec;
-        std::filesystem::create_directories(cache_folder, ec);
-        return true;
-    });
+    app.solve_cache = open_solve_cache(cache_folder, [] { return !app_dir_refusal_for_writing(); });
     app.personal_scenarios = list_scenario_files();
     return app;
 }

@@ -1,11 +1,11 @@
 #include "app/folders.h"
 
 #include <algorithm>
-#include <iostream>
 #include <cerrno>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -340,7 +340,9 @@ void save_in_cache(AppState& app) {
     TurnRiversResult result;
     result.board = *parse_board("AhKsQd2c");
     result.ev_oop = 12.5;
-    save_turn_rivers_result(*app.solve_cache, 7, result);
+    // As an analysis job saves: on a thread of its own.
+    std::thread job([&] { save_turn_rivers_result(*app.solve_cache, 7, result); });
+    job.join();
 }
 
 const Writer kWriters[] = {
@@ -373,9 +375,23 @@ AppState started_with_a_scenario() {
     return app;
 }
 
+// The usual file-creation mask, whatever the test runs under: with it, a
+// folder made the ordinary way is open to every user to read.
+class UsualUmask {
+public:
+    UsualUmask() : saved_(::umask(022)) {}
+    ~UsualUmask() { ::umask(saved_); }
+    UsualUmask(const UsualUmask&) = delete;
+    UsualUmask& operator=(const UsualUmask&) = delete;
+
+private:
+    mode_t saved_;
+};
+
 // Gone during the run (a cleaner of the temporary folder took it): the
 // program's next write makes it again, for its owner only, and goes there.
 TEST(Folders, UnderTheTemporaryFolderAFolderRemovedDuringTheRunIsMadeAgainForItsOwnerOnly) {
+    const UsualUmask umask;
     for (const Writer& w : kWriters) {
         if (!w.leaves) continue;
         SCOPED_TRACE(w.what);
@@ -441,21 +457,39 @@ void check_not_written_through(const Replacement& r, const Writer& w) {
     EXPECT_EQ(tree_of(there), before);
 }
 
-TEST(Folders, UnderTheTemporaryFolderAFolderReplacedDuringTheRunIsNotWrittenThrough) {
-    const Replacement replacements[] = {
-        {"a link", true, "c'est un lien symbolique"},
-        {"another user's folder", false, "il appartient à un autre utilisateur"},
-    };
-    for (const Replacement& r : replacements) {
-        if (!r.as_link && ::geteuid() != 0) {
-            std::cerr << "not tested: a folder of another user can only be made as root\n";
-            continue;
-        }
-        for (const Writer& w : kWriters) {
-            SCOPED_TRACE(std::string(r.what) + ", " + w.what);
-            check_not_written_through(r, w);
-        }
+TEST(Folders, UnderTheTemporaryFolderAFolderReplacedByALinkDuringTheRunIsNotWrittenThrough) {
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.what);
+        check_not_written_through({"a link", true, "c'est un lien symbolique"}, w);
     }
+}
+
+TEST(Folders, UnderTheTemporaryFolderAFolderReplacedByAnotherUsersDuringTheRunIsNotWrittenInto) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a folder of another user can only be made as root";
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.what);
+        check_not_written_through({"another user's folder", false, "il appartient à un autre utilisateur"}, w);
+    }
+}
+
+// Refused at start-up: the program started without the cache and the
+// personal scenarios, and said why; it runs so to the end, even once the
+// link at the folder's name is gone, and makes nothing there.
+TEST(Folders, UnderTheTemporaryFolderARefusalAtStartUpHoldsForTheRun) {
+    SharedTemporaryHome shared;
+    const std::string refusal = shared.put_link_at_folder_name();
+    AppState app = make_app_state();
+    EXPECT_FALSE(app.solve_cache);
+    app.personal_scenarios.push_back(ScenarioFile{"mien", shared.torvanel() / "scenarios" / "mien.spot", "x"});
+    std::filesystem::remove(shared.torvanel());
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.what);
+        if (w.write != save_in_cache) w.write(app);
+        EXPECT_EQ(app_dir_refusal(), refusal);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(shared.torvanel())));
+    }
+    EXPECT_FALSE(show_new_app_dir_refusal(app));
+    EXPECT_EQ(app.status_line.text, "❌ Suppression impossible : " + refusal);
 }
 
 // The status line says a refusal found during the run once, when it is

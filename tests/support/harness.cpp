@@ -239,8 +239,10 @@ std::vector<std::vector<DrawnGlyph>> wrapped_runs() {
 
 std::vector<Rect> find_all_drawn_text(std::string_view label) { return find_in_runs(drawn_runs(), label); }
 
+std::vector<Rect> find_all_drawn_wrapped_text(std::string_view label) { return find_in_runs(wrapped_runs(), label); }
+
 std::optional<Rect> find_drawn_wrapped_text(std::string_view label) {
-    const std::vector<Rect> found = find_in_runs(wrapped_runs(), label);
+    const std::vector<Rect> found = find_all_drawn_wrapped_text(label);
     if (found.empty()) return std::nullopt;
     return found.front();
 }

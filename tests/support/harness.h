@@ -33,6 +33,8 @@ std::vector<Rect> find_all_drawn_text(std::string_view label);
 // As find_drawn_text, for a text that may be wrapped: it may go on over the
 // lines drawn next below it, and the rectangle takes in all of them.
 std::optional<Rect> find_drawn_wrapped_text(std::string_view label);
+// Every place find_drawn_wrapped_text could give, in drawing order.
+std::vector<Rect> find_all_drawn_wrapped_text(std::string_view label);
 // As find_drawn_wrapped_text, where every glyph of it was drawn whole, none
 // cut off by the area it was clipped to: the text reads whole, however it
 // wraps. A glyph left out because it fell outside that area is not drawn at

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "../support/scratch.h"
 #include "app/help_sections.h"
 #include "harness.h"
@@ -120,15 +122,15 @@ TEST(RealWindowHelp, TheCachePageSaysWhyThePerUserFolderIsRefused) {
 TEST(RealWindowHelp, ALongHomeFoldersPathsReadWhole) {
     ScratchDir scratch;
     // At least 150 characters (more when the temporary folder's own path is
-    // already that long), in folders of at most 50.
+    // already that long), in folders of 20 to 50.
     constexpr std::size_t kHomeLength = 150;
-    std::string home = scratch.path().string() + "/" + std::string(20, 'd');
-    while (home.size() < kHomeLength) {
-        const std::size_t room = kHomeLength - home.size();  // the separator included
-        std::size_t name = std::min<std::size_t>(room - 1, 50);
-        if (room - 1 - name == 1) --name;  // never a lone separator at the end
+    std::string home = scratch.path().string();
+    do {
+        const std::size_t room = kHomeLength > home.size() + 1 ? kHomeLength - home.size() - 1 : 0;
+        // Never less than 20 left for the last one.
+        const std::size_t name = room > 50 ? std::min<std::size_t>(50, room - 21) : std::max<std::size_t>(room, 20);
         home += '/' + std::string(name, 'd');
-    }
+    } while (home.size() < kHomeLength);
     const std::filesystem::path long_home = home;
     std::filesystem::create_directories(long_home);
     HomeGuard guard(long_home);

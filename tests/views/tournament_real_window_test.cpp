@@ -195,6 +195,19 @@ TEST(RealWindowScenarioLibrary, ARefusedPerUserFolderIsSaidInPlaceOfTheHint) {
     app.screenshot("scenario_library_refused");
 }
 
+// Whether `text` is drawn, wrapped or not, below `top` and above `bottom`
+// and not left of `left`: in that window's page, not in another window's
+// copy (the settings window repeats the status line).
+bool drawn_between(const RealApp& app, std::string_view text, std::string_view left, std::string_view top,
+                   std::string_view bottom) {
+    const auto l = app.find_text(left), t = app.find_text(top), b = app.find_text(bottom);
+    if (!l || !t || !b) return false;
+    for (const Rect& r : find_all_drawn_wrapped_text(text)) {
+        if (r.min.x >= l->min.x - 1 && r.min.y > t->max.y && r.max.y < b->min.y) return true;
+    }
+    return false;
+}
+
 // The per-user folder, usable at start-up, replaced by a link during the
 // run: the library, which asks for its folder every frame, finds it; the
 // status line says why, the library says it in place of the scenarios it
@@ -211,7 +224,11 @@ TEST(RealWindowScenarioLibrary, AFolderReplacedByALinkDuringTheRunIsSaidWhereItI
 
     std::filesystem::remove_all(shared.torvanel());
     const std::string refusal = "❌ " + shared.put_link_at_folder_name();
-    ASSERT_TRUE(app.run_until([&] { return find_drawn_wrapped_text(refusal).has_value() && !app.shows("📁 Mes scénarios"); }));
+    EXPECT_TRUE(app.run_until([&] {
+        return !app.shows("📁 Mes scénarios") &&
+               drawn_between(app, refusal, "Click sur un scénario pour le charger.",
+                             "Sauver le spot courant comme scénario", "Études de spots");
+    }));
     EXPECT_EQ(app.state().status_line.text, refusal);
     EXPECT_FALSE(app.shows("💡 Astuce"));
     app.screenshot("scenario_library_refused_during_run");
@@ -220,11 +237,8 @@ TEST(RealWindowScenarioLibrary, AFolderReplacedByALinkDuringTheRunIsSaidWhereItI
     ASSERT_TRUE(app.wait_for_text(kHelpTitle));
     ASSERT_TRUE(app.click("État du cache"));
     ASSERT_TRUE(app.wait_for_text("HITS CACHE"));
-    const auto said = app.settled([&] { return find_drawn_wrapped_text(refusal); });
-    ASSERT_TRUE(said);
-    const auto folder = app.find_text("Dossier de cache :");
-    ASSERT_TRUE(folder);
-    EXPECT_GT(said->min.y, folder->max.y);
+    EXPECT_TRUE(app.run_until(
+        [&] { return drawn_between(app, refusal, "Dossier de cache :", "Dossier de cache :", "Vider le cache"); }));
     app.screenshot("help_cache_refused_during_run");
     EXPECT_TRUE(std::filesystem::is_empty(shared.temp.path() / "ailleurs"));
 }
