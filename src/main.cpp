@@ -7,9 +7,13 @@
 #include "app/startup.h"
 #include "core/channel.h"
 #include "core/fault.h"
+#include "ui/desktop_language.h"
 #include "views/main_window.h"
 
 int main() {
+    // Before any thread or window: setlocale must not race anything. The
+    // native dialogs then speak the desktop's language; numbers keep '.'.
+    kestavo::follow_desktop_language();
     // Every fault is appended to crash.log in the per-user folder, then
     // reported on standard error by the hook installed before it.
     kestavo::install_fault_hook(kestavo::stderr_fault_hook);

@@ -22,7 +22,7 @@ void set_status(AppState& app, std::string text, Rgba colour) {
 
 // The dialog does not ask about replacing: the name typed may get ".spot",
 // and the question must be about the file really written (and in French,
-// which GTK's own question is not under the C message locale).
+// which GTK's own question is only on a French desktop).
 FileChoice spot_save_choice() {
     return FileChoice{"Sauvegarder le spot", "Spot torvanel", {"spot"}, "spot.spot", /*dialog_confirms_replace=*/false};
 }

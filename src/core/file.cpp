@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 #include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -189,7 +191,13 @@ FolderSync replace_folder_sync(FolderSync sync) {
     return g_folder_sync.exchange(sync != nullptr ? sync : &system_folder_sync);
 }
 
-std::string os_error_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+// Always the system's English text: the process takes the desktop's message
+// language for the native dialogs, and strerror and std::error_code follow it.
+std::string os_error_text(int err) {
+    static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    if (!c_locale) return std::error_code(err, std::generic_category()).message();
+    return strerror_l(err, c_locale);
+}
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& o) noexcept {
     if (this != &o) {

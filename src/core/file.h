@@ -16,7 +16,8 @@
 
 namespace kestavo {
 
-// The operating system's message for an errno value ("No such file or directory").
+// The operating system's message for an errno value ("No such file or
+// directory"), in English whatever the process's locale.
 std::string os_error_text(int err);
 
 // A POSIX file descriptor closed when the object goes; -1 holds nothing.

@@ -14,6 +14,7 @@
 #include <GLFW/glfw3native.h>
 #endif
 
+#include "ui/desktop_language.h"
 #include "ui/window_presence.h"
 
 namespace kestavo {
@@ -33,8 +34,11 @@ bool gtk_ready() {
     static int state = 0;  // 0 untried, 1 ready, 2 failed
     if (state == 0) {
         // GTK must not switch the process to the desktop's locale: numbers
-        // everywhere else are read and written with '.'.
+        // everywhere else are read and written with '.'. Only the categories
+        // its dialogs need (their language, and a character type that holds
+        // their titles) come from the desktop.
         gtk_disable_setlocale();
+        follow_desktop_language();
         state = gtk_init_check(nullptr, nullptr) ? 1 : 2;
         if (state == 2) {
             std::fputs("Kestavo : les boîtes de dialogue de fichiers ne peuvent pas s'ouvrir (GTK).\n", stderr);

@@ -4,11 +4,14 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +21,7 @@
 
 #include "core/fault.h"
 #include "core/text.h"
+#include "../support/locale_environment.h"
 #include "../support/scratch.h"
 
 namespace kestavo {
@@ -334,6 +338,34 @@ TEST(ReplacingTemporaries, ALoopOfLinksIsAFailureAndWritesNothing) {
     EXPECT_EQ(fs::read_symlink(d / "x.spot", ec), "y.spot");
     EXPECT_EQ(fs::read_symlink(d / "y.spot", ec), "x.spot");
     EXPECT_EQ(fs::read_symlink(d / "self.spot", ec), "self.spot");
+}
+
+// The program's own status texts carry the system's English error texts,
+// even once the process speaks the desktop's language (for the native
+// dialogs): here the calling thread's message language is French.
+TEST(OsErrorText, StaysEnglishUnderAFrenchMessageLanguage) {
+    const locale_t french = newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, "fr_FR.UTF-8", static_cast<locale_t>(0));
+    ASSERT_TRUE(french) << testing::kNoFrenchLocale;
+    EnvVar language("LANGUAGE");  // a language list would outrank the locale
+    language.unset();
+    const struct {
+        int err;
+        const char* text;
+    } cases[] = {
+        {ENOENT, "No such file or directory"}, {EACCES, "Permission denied"},
+        {ENOSPC, "No space left on device"},   {EMFILE, "Too many open files"},
+        {EISDIR, "Is a directory"},            {99999, "Unknown error 99999"},
+    };
+    const locale_t before = uselocale(french);
+    // The thread's messages are French indeed: the C library's own text is.
+    const std::string system_text = std::strerror(ENOENT);
+    std::vector<std::string> ours;
+    for (const auto& c : cases) ours.push_back(os_error_text(c.err));
+    uselocale(before);
+    freelocale(french);
+
+    EXPECT_EQ(system_text, "Aucun fichier ou dossier de ce type");
+    for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(ours[i], cases[i].text) << cases[i].err;
 }
 
 }  // namespace

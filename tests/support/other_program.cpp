@@ -16,6 +16,7 @@
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
 #include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -67,6 +68,40 @@ void collect_windows_of(Display* d, ::Window parent, long pid, ::Window except, 
     if (children) XFree(children);
 }
 
+// _NET_WM_NAME as it is stored (UTF-8); none when the window has none.
+std::optional<std::string> read_net_wm_name(Display* d, ::Window w) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::optional<std::string> out;
+    const Atom net_wm_name = XInternAtom(d, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    if (XGetWindowProperty(d, w, net_wm_name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && type == utf8) {
+        out.emplace(reinterpret_cast<const char*>(data), count);
+    }
+    if (data) XFree(data);
+    return out;
+}
+
+// The channel of `mask` in a pixel, as a byte.
+std::uint8_t channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) ++shift;
+    unsigned long bits = mask >> shift;
+    int width = 0;
+    while (bits & 1) {
+        ++width;
+        bits >>= 1;
+    }
+    const unsigned long v = (pixel & mask) >> shift;
+    if (width >= 8) return static_cast<std::uint8_t>(v >> (width - 8));
+    return static_cast<std::uint8_t>(v * 255 / ((1ul << width) - 1));
+}
+
 int ignore_error(Display*, XErrorEvent*) { return 0; }
 
 // Runs `ask` (requests about a window that may be gone) with the errors they
@@ -102,22 +137,40 @@ std::string OtherProgram::title(unsigned long window) const {
     Display* d = dpy(display_);
     return without_errors(d, [&] {
         std::string out;
-        Atom type;
-        int format;
-        unsigned long count, after;
-        unsigned char* data = nullptr;
-        const Atom net_wm_name = XInternAtom(d, "_NET_WM_NAME", False);
-        const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-        if (XGetWindowProperty(d, window, net_wm_name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
-                Success &&
-            data && count > 0) {
-            out.assign(reinterpret_cast<const char*>(data), count);
+        if (auto net = read_net_wm_name(d, window); net && !net->empty()) {
+            out = std::move(*net);
         } else {
             char* name = nullptr;
             if (XFetchName(d, window, &name) && name) out = name;
             if (name) XFree(name);
         }
-        if (data) XFree(data);
+        return out;
+    });
+}
+
+std::optional<std::string> OtherProgram::net_wm_name(unsigned long window) const {
+    if (!display_) return std::nullopt;
+    Display* d = dpy(display_);
+    return without_errors(d, [&] { return read_net_wm_name(d, window); });
+}
+
+// Compound text decodes through the character type of this process, which
+// must hold every character of the title (a UTF-8 one does).
+std::optional<std::string> OtherProgram::wm_name(unsigned long window) const {
+    if (!display_) return std::nullopt;
+    Display* d = dpy(display_);
+    return without_errors(d, [&]() -> std::optional<std::string> {
+        XTextProperty property{};
+        if (!XGetWMName(d, window, &property)) return std::nullopt;
+        std::optional<std::string> out;
+        char** list = nullptr;
+        int count = 0;
+        if (Xutf8TextPropertyToTextList(d, &property, &list, &count) == Success) {
+            out.emplace();
+            for (int i = 0; i < count; ++i) *out += list[i];
+        }
+        if (list) XFreeStringList(list);
+        if (property.value) XFree(property.value);
         return out;
     });
 }
@@ -125,6 +178,35 @@ std::string OtherProgram::title(unsigned long window) const {
 bool OtherProgram::viewable(unsigned long window) const {
     if (!display_) return false;
     return without_errors(dpy(display_), [&] { return is_viewable(dpy(display_), window); });
+}
+
+std::optional<RgbImage> OtherProgram::capture(unsigned long window) const {
+    if (!display_) return std::nullopt;
+    Display* d = dpy(display_);
+    return without_errors(d, [&]() -> std::optional<RgbImage> {
+        XWindowAttributes attrs;
+        if (!XGetWindowAttributes(d, window, &attrs) || attrs.map_state != IsViewable || attrs.width <= 0 ||
+            attrs.height <= 0) {
+            return std::nullopt;
+        }
+        XImage* image = XGetImage(d, window, 0, 0, static_cast<unsigned>(attrs.width),
+                                  static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
+        if (!image) return std::nullopt;
+        RgbImage out;
+        out.width = static_cast<std::uint32_t>(attrs.width);
+        out.height = static_cast<std::uint32_t>(attrs.height);
+        out.rgb.reserve(static_cast<std::size_t>(out.width) * out.height * 3);
+        for (int y = 0; y < attrs.height; ++y) {
+            for (int x = 0; x < attrs.width; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                out.rgb.push_back(channel(p, image->red_mask));
+                out.rgb.push_back(channel(p, image->green_mask));
+                out.rgb.push_back(channel(p, image->blue_mask));
+            }
+        }
+        XDestroyImage(image);
+        return out;
+    });
 }
 
 bool OtherProgram::has_focus(unsigned long window) const {
@@ -256,6 +338,41 @@ void gtk_late_request_about(unsigned long window) {
     XSync(d, False);
 }
 
+// ---- What GTK shows -----------------------------------------------------------
+
+namespace {
+
+void collect_texts(GtkWidget* widget, std::vector<std::string>& out) {
+    if (!gtk_widget_get_mapped(widget)) return;
+    if (GTK_IS_LABEL(widget)) out.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
+    if (GTK_IS_TREE_VIEW(widget)) {
+        GList* columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(widget));
+        for (GList* c = columns; c; c = c->next) {
+            GtkTreeViewColumn* column = GTK_TREE_VIEW_COLUMN(c->data);
+            const gchar* title = gtk_tree_view_column_get_title(column);
+            if (title && gtk_tree_view_column_get_visible(column)) out.emplace_back(title);
+        }
+        g_list_free(columns);
+    }
+    if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(
+            GTK_CONTAINER(widget),
+            [](GtkWidget* child, gpointer texts) { collect_texts(child, *static_cast<std::vector<std::string>*>(texts)); },
+            &out);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> gtk_texts_on_screen() {
+    std::vector<std::string> out;
+    // The list is ours to free; the windows in it are GTK's.
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next) collect_texts(GTK_WIDGET(w->data), out);
+    g_list_free(windows);
+    return out;
+}
+
 // ---- The dialog driver --------------------------------------------------------
 
 std::string_view act_name(DialogAct act) {
@@ -271,7 +388,8 @@ std::string_view act_name(DialogAct act) {
     return "?";
 }
 
-DialogDriver::DialogDriver(DialogAct act) : act_(act), since_(std::chrono::steady_clock::now()) {
+DialogDriver::DialogDriver(DialogAct act, DialogLook look_first)
+    : act_(act), look_(std::move(look_first)), since_(std::chrono::steady_clock::now()) {
     host_ = set_modal_host({});
     main_ = host_.parent ? glfwGetX11Window(host_.parent) : 0;
     set_modal_host(ModalHost{[this] { return act_on_dialog(); }, host_.parent});
@@ -292,6 +410,16 @@ bool DialogDriver::act_on_dialog() {
         }
         dialog_ = shown.front();
         title_ = other_.title(dialog_);
+        since_ = now;
+    }
+    if (!acted_) {
+        if (look_ && !look_(dialog_)) {
+            if (now - since_ > kInputBound) {
+                throw DialogHung("the dialog \"" + title_ + "\" never showed what the test looked for");
+            }
+            return alive;
+        }
+        acted_ = true;
         since_ = now;
         switch (act_) {
             case DialogAct::Escape: other_.press_key_in(dialog_, XK_Escape); break;

@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ui/file_dialog.h"
+#include "ui/screenshot.h"
 #include "ui/window.h"
 
 namespace kestavo::testing {
@@ -33,7 +35,16 @@ public:
     // but `except`.
     std::vector<unsigned long> windows_of(long pid, unsigned long except = 0) const;
     std::string title(unsigned long window) const;
+    // The title as window managers of the newer kind read it (_NET_WM_NAME,
+    // UTF-8), and as the older ones do (WM_NAME, in whatever encoding the
+    // program chose: Latin-1 or compound text), decoded to UTF-8; none when
+    // the window has no such property or it cannot be decoded.
+    std::optional<std::string> net_wm_name(unsigned long window) const;
+    std::optional<std::string> wm_name(unsigned long window) const;
     bool viewable(unsigned long window) const;
+    // What `window` shows on the screen; none when it cannot be read (not
+    // viewable, or partly off the screen).
+    std::optional<RgbImage> capture(unsigned long window) const;
     bool has_focus(unsigned long window) const;
     // Gives `window` the keyboard; true once the server says it has it.
     bool give_keyboard(unsigned long window) const;
@@ -83,6 +94,10 @@ std::vector<std::string> gtk_words_on_a_window_destroyed_under_it();
 // connection to the display, its answer awaited.
 void gtk_late_request_about(unsigned long window);
 
+// The texts GTK shows in this process's windows: every label's, and the
+// titles of every tree view's columns (a file chooser's "Nom", "Taille").
+std::vector<std::string> gtk_texts_on_screen();
+
 // What a driver does to the dialog once it is on screen.
 enum class DialogAct {
     Escape,             // the Escape key, the dialog holding the keyboard
@@ -101,18 +116,23 @@ struct DialogHung : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Looks at the dialog on screen (its X window) on each turn of the dialog's
+// loop, GTK having run in between; true once it has seen what it wanted.
+using DialogLook = std::function<bool(unsigned long dialog)>;
+
 // Wraps the modal host in place while it lives (the main window goes on
 // redrawing its last frame meanwhile, as the program has it): the first
 // dialog of this process that appears on screen is acted on once, as `act`
-// says. The host in place before is put back at the end.
+// says; with `look_first`, only once that is done looking. The host in place
+// before is put back at the end.
 class DialogDriver {
 public:
-    explicit DialogDriver(DialogAct act);
+    explicit DialogDriver(DialogAct act, DialogLook look_first = {});
     ~DialogDriver();
     DialogDriver(const DialogDriver&) = delete;
     DialogDriver& operator=(const DialogDriver&) = delete;
 
-    bool acted() const { return dialog_ != 0; }
+    bool acted() const { return acted_; }
     unsigned long dialog() const { return dialog_; }  // the X window acted on
     const std::string& title() const { return title_; }  // of the dialog acted on
     // The dialog acted on is no longer on screen.
@@ -122,9 +142,11 @@ private:
     bool act_on_dialog();
     ModalHost host_;  // the one in place before
     DialogAct act_;
+    DialogLook look_;
     OtherProgram other_;
     unsigned long main_ = 0;
     unsigned long dialog_ = 0;
+    bool acted_ = false;
     std::string title_;
     std::chrono::steady_clock::time_point since_;
 };

@@ -6,12 +6,20 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "app/results_export.h"
+#include "locale_environment.h"
 #include "other_program.h"
 #include "real_app.h"
+#include "ui/screenshot.h"
 #include "ui/window.h"
 
 namespace kestavo {
@@ -203,6 +211,115 @@ TEST(RealWindowFileDialog, GtksLateRequestsAboutADialogDestroyedFromOutsideEndNo
         EXPECT_TRUE(driver.acted());
     }
     EXPECT_FALSE(w.gone());
+}
+
+struct DialogLanguageCase {
+    testing::LocaleEnvironment environment;
+    const char* screenshot;  // none: no screenshot
+    std::vector<std::string> shown;   // GTK's labels the dialog shows
+    std::vector<std::string> absent;  // the same in the other language
+};
+
+bool one_colour(const RgbImage& image) {
+    for (std::size_t i = 3; i < image.rgb.size(); ++i)
+        if (image.rgb[i] != image.rgb[i % 3]) return false;
+    return true;
+}
+
+// Runs in a process of its own: opens the export's save dialog as the
+// program does, looks at it once it stays drawn the same, then cancels it;
+// says what is not as it should be.
+std::string dialog_language_problems(const DialogLanguageCase& c) {
+    testing::set_locale_environment(c.environment);
+    auto window = testing::open_small_window(800, 500);
+    if (!window) return "no window: " + debug_string(window.error()) + "\n";
+
+    const testing::OtherProgram other;
+    std::optional<RgbImage> previous, shot;
+    std::vector<std::string> texts;
+    std::optional<std::string> wm_name, net_wm_name;
+    const auto look = [&](unsigned long dialog) {
+        auto now = other.capture(dialog);
+        if (!now || one_colour(*now)) return false;
+        const bool settled = previous && previous->width == now->width && previous->height == now->height &&
+                             previous->rgb == now->rgb;
+        if (!settled) {
+            previous = std::move(now);
+            return false;
+        }
+        shot = std::move(now);
+        texts = testing::gtk_texts_on_screen();
+        wm_name = other.wm_name(dialog);
+        net_wm_name = other.net_wm_name(dialog);
+        return true;
+    };
+    const testing::GLibComplaints complaints;
+    std::string problems;
+    {
+        testing::DialogDriver driver(testing::DialogAct::Annuler, look);
+        const FileChoice choice = export_choice();
+        try {
+            if (save_file_dialog({choice.title, {choice.filter_name, choice.extensions}, choice.default_name,
+                                  choice.dialog_confirms_replace})) {
+                problems += "the cancelled dialog gave a path\n";
+            }
+        } catch (const testing::DialogHung& hung) {
+            return hung.what() + std::string("\n");
+        }
+        if (!driver.acted()) problems += "no dialog came on screen\n";
+        if (driver.title() != kExportDialogTitle) problems += "a dialog titled \"" + driver.title() + "\" came\n";
+    }
+
+    const std::string title(kExportDialogTitle);
+    if (wm_name != title) problems += "WM_NAME is \"" + wm_name.value_or("(none)") + "\"\n";
+    if (net_wm_name != title) problems += "_NET_WM_NAME is \"" + net_wm_name.value_or("(none)") + "\"\n";
+    const auto has = [&texts](const std::string& t) { return std::ranges::find(texts, t) != texts.end(); };
+    for (const std::string& t : c.shown)
+        if (!has(t)) problems += "\"" + t + "\" is not shown\n";
+    for (const std::string& t : c.absent)
+        if (has(t)) problems += "\"" + t + "\" is shown\n";
+    if (!problems.empty()) {
+        problems += "GTK's texts:";
+        for (const std::string& t : texts) problems += " \"" + t + "\"";
+        problems += "\n";
+    }
+    for (const std::string& complaint : complaints.seen()) problems += "GLib said " + complaint + "\n";
+    if (shot && c.screenshot) {
+        if (auto saved = save_screenshot(*shot, testing::screenshot_file(c.screenshot)); !saved) {
+            problems += "the screenshot was not saved\n";
+        }
+    }
+    return problems;
+}
+
+// The native dialogs speak the desktop's language, beside the program's
+// own French buttons, and their titles (an em dash in the export's) reach
+// every window manager: the newer ones read _NET_WM_NAME, the older ones
+// WM_NAME alone. The locale is taken once per process: each desktop runs in
+// a fresh one.
+TEST(RealWindowFileDialog, SpeaksTheDesktopsLanguageAndItsTitleReachesEveryWindowManager) {
+    ASSERT_TRUE(testing::french_locale_installed()) << testing::kNoFrenchLocale;
+    const std::vector<std::string> french = {"Dossier personnel", "Autres emplacements", "Nom", "Taille", "Modifié"};
+    const std::vector<std::string> english = {"Home", "Other Locations", "Name", "Size", "Modified"};
+    const DialogLanguageCase cases[] = {
+        {{.lang = "fr_FR.UTF-8"}, "file_dialog_fr", french, english},
+        {{.lang = "C.UTF-8"}, "file_dialog_c_utf8", english, french},
+        // Character types that cannot hold the title: the program's own
+        // UTF-8 one is used instead.
+        {{}, nullptr, english, french},
+        {{.lc_messages = "fr_FR.UTF-8"}, nullptr, french, english},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const DialogLanguageCase& c : cases) {
+        SCOPED_TRACE(describe(c.environment));
+        EXPECT_EXIT(
+            {
+                const std::string problems = dialog_language_problems(c);
+                std::fputs(problems.empty() ? "the dialog was as it should be\n" : problems.c_str(), stderr);
+                std::exit(problems.empty() ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "the dialog was as it should be");
+    }
 }
 
 }  // namespace
