@@ -397,11 +397,13 @@ std::expected<CacheFile, CacheReadError> read_cache(ByteSource& src) {
     return file;
 }
 
+bool folder_usable(const SolveCache& cache) { return !cache.usable || cache.usable(); }
+
 template <class Result>
 std::optional<Result> load(SolveCache& cache, CacheKey key, const Board& keyed_board) {
     const std::filesystem::path path = cache_file_path(cache, key);
     struct stat st{};
-    if ((cache.usable && !cache.usable()) || ::stat(path.c_str(), &st) != 0) {
+    if (!folder_usable(cache) || ::stat(path.c_str(), &st) != 0) {
         cache.misses.fetch_add(1);
         return std::nullopt;
     }
@@ -428,7 +430,7 @@ std::optional<Result> load(SolveCache& cache, CacheKey key, const Board& keyed_b
 // Counted only once the whole file is in place under its name.
 template <class Result>
 void save(SolveCache& cache, CacheKey key, const Result& result) {
-    if (cache.usable && !cache.usable()) return;
+    if (!folder_usable(cache)) return;
     if (write_file_replacing(cache_file_path(cache, key), encode_cache_file(key, result))) cache.saves.fetch_add(1);
 }
 

@@ -19,15 +19,19 @@ constexpr Rgba kTitleColour{255, 200, 100, 255};
 constexpr Rgba kBodyColour{220, 220, 230, 255};
 constexpr Rgba kWhite{255, 255, 255, 255};
 
+// The cache's folder is the per-user folder's: when that is refused (at
+// start-up, or found so during the run), the reason the status line gave.
+void show_app_dir_refusal() {
+    if (const auto refusal = app_dir_refusal()) {
+        vspace(8);
+        text_wrapped(app_dir_refusal_line(*refusal), kBodyPt, kStatusErrorColour);
+    }
+}
+
 void show_cache_page(AppState& app) {
     if (!app.solve_cache) {
         text_wrapped(kCacheUnavailable, kBodyPt, UiPalette::warn_orange);
-        // The cache's folder is the per-user folder's: when that was refused,
-        // the reason is the one the start-up status line gave.
-        if (const auto refusal = app_dir_refusal()) {
-            vspace(8);
-            text_wrapped(app_dir_refusal_line(*refusal), kBodyPt, kStatusErrorColour);
-        }
+        show_app_dir_refusal();
         return;
     }
     const SolveCache& cache = *app.solve_cache;
@@ -44,10 +48,7 @@ void show_cache_page(AppState& app) {
     // Wrapped: a long home folder's path would otherwise run past the page.
     text_wrapped(cache_folder_text(cache.dir), kBodyPt, UiPalette::text_muted);
     // Refused during the run: the cache neither reads nor writes there now.
-    if (const auto refusal = app_dir_refusal()) {
-        vspace(8);
-        text_wrapped(app_dir_refusal_line(*refusal), kBodyPt, kStatusErrorColour);
-    }
+    show_app_dir_refusal();
     vspace(12);
     ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(kWhite));
     const bool clicked = strong_button(kClearCacheLabel, ImVec2(0, 0));
