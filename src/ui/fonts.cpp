@@ -112,6 +112,7 @@ struct BakedFont {
     float size_pt;
     bool bold;
     ImFont* font;
+    InkOverhang ink{};  // measured once the atlas is built
 };
 
 struct FontTable {
@@ -124,6 +125,18 @@ struct FontTable {
 std::map<const ImFontAtlas*, FontTable>& font_tables() {
     static std::map<const ImFontAtlas*, FontTable> tables;
     return tables;
+}
+
+InkOverhang measure_ink_overhang(const ImFont& f) {
+    InkOverhang ink;
+    for (const ImFontGlyph& g : f.Glyphs) {
+        if (!g.Visible) continue;
+        ink.left = std::max(ink.left, -g.X0);
+        ink.right = std::max(ink.right, g.X1 - g.AdvanceX);
+    }
+    ink.left = std::ceil(ink.left);
+    ink.right = std::ceil(ink.right);
+    return ink;
 }
 
 const FontTable& current_font_table() {
@@ -322,6 +335,7 @@ FontBuildReport install_fonts(ImFontAtlas& atlas, const FontSetup& setup) {
             ++report.emoji_glyphs;
         }
     }
+    for (BakedFont& b : table.fonts) b.ink = measure_ink_overhang(*b.font);
     // The atlas keeps pointing at the font bytes (and their registered
     // names); they live as long as the table.
     table.files.clear();
@@ -355,5 +369,15 @@ ImFont* font(float size_pt, bool bold) {
 }
 
 float font_content_scale() { return current_font_table().content_scale; }
+
+InkOverhang ink_overhang(const ImFont& f) {
+    const auto& tables = font_tables();
+    if (const auto it = tables.find(f.ContainerAtlas); it != tables.end()) {
+        for (const BakedFont& b : it->second.fonts) {
+            if (b.font == &f) return b.ink;
+        }
+    }
+    return measure_ink_overhang(f);
+}
 
 }  // namespace kestavo

@@ -109,4 +109,15 @@ inline ImFont* small_font() { return font(kSmallPt); }
 // The pixels per point the fonts were baked for.
 float font_content_scale();
 
+// How far the ink of a font's glyphs reaches past where the text flow puts
+// them: before the pen (left) and beyond the advance (right), the widest over
+// every glyph of the font, in the font's pixels (whole ones: glyphs are
+// placed on whole pixels). A line cut inside a word can start or end on any
+// glyph.
+struct InkOverhang {
+    float left = 0;
+    float right = 0;
+};
+InkOverhang ink_overhang(const ImFont& f);
+
 }  // namespace kestavo

@@ -3,12 +3,14 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <vector>
 
 #include "app/range_status.h"
 #include "core/text.h"
 #include "ui/emoji.h"
+#include "ui/fonts.h"
 
 namespace kestavo {
 
@@ -67,12 +69,36 @@ void text_strong(std::string_view s, Rgba colour) { text(s, kBodyPt, true, colou
 void text_small(std::string_view s, Rgba colour) { text(s, kSmallPt, false, colour); }
 void text_heading(std::string_view s, Rgba colour) { text(s, kHeadingPt, false, colour); }
 
-void text_wrapped(std::string_view s, float pt, Rgba colour) {
-    ImGui::PushFont(font(pt));
-    ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(colour));
-    ImGui::PushTextWrapPos(0.0f);
+void wrapped_unformatted(std::string_view s, float wrap_pos_x) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImFont& f = *ImGui::GetFont();
+    const float scale = ImGui::GetFontSize() / f.FontSize;
+    const InkOverhang ink = ink_overhang(f);
+    const float clip_min = window->DrawList->GetClipRectMin().x;
+    const float clip_max = window->DrawList->GetClipRectMax().x;
+    const ImVec2 pos = window->DC.CursorPos;
+    // Text is drawn from the pen position rounded down, each glyph on whole
+    // pixels from there.
+    const float indent = std::max(0.0f, std::ceil(clip_min + ink.left * scale - std::floor(pos.x)));
+    const float wrap_end =
+        std::min(pos.x + ImGui::CalcWrapWidthForPos(pos, wrap_pos_x), clip_max - ink.right * scale);
+    if (indent > 0.0f) {
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
+        // Every line of the text, pieces included, starts from there.
+        ImGui::BeginGroup();
+    }
+    // Back to window-local; never 0 (the content region's end) nor below
+    // (no wrapping): a column too narrow for one glyph gets one a line.
+    ImGui::PushTextWrapPos(std::max(wrap_end - window->Pos.x + window->Scroll.x, 1.0f));
     text_unformatted(s);
     ImGui::PopTextWrapPos();
+    if (indent > 0.0f) ImGui::EndGroup();
+}
+
+void text_wrapped(std::string_view s, float pt, Rgba colour, float wrap_pos_x, bool bold) {
+    ImGui::PushFont(font(pt, bold));
+    ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(colour));
+    wrapped_unformatted(s, wrap_pos_x);
     ImGui::PopStyleColor();
     ImGui::PopFont();
 }

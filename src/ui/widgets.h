@@ -38,8 +38,16 @@ inline void text(std::string_view s, Rgba colour) { text(s, kBodyPt, false, colo
 void text_strong(std::string_view s, Rgba colour);
 void text_small(std::string_view s, Rgba colour);
 void text_heading(std::string_view s, Rgba colour);
-// Wrapped at the window's right edge.
-void text_wrapped(std::string_view s, float pt, Rgba colour);
+// text_unformatted wrapped at `wrap_pos_x` (window-local, as for
+// ImGui::PushTextWrapPos; 0: the end of the content region), every glyph
+// drawn whole wherever a line is cut: a line cut inside a word may start or
+// end on a glyph whose ink reaches past the pen or the advance, and where
+// the window clips too close for that (a child without padding), the text
+// comes in from the clip's edges by the font's widest overhang.
+void wrapped_unformatted(std::string_view s, float wrap_pos_x = 0.0f);
+// Wrapped at `wrap_pos_x` (as for wrapped_unformatted; 0: the window's
+// right edge), at `pt` points.
+void text_wrapped(std::string_view s, float pt, Rgba colour, float wrap_pos_x = 0.0f, bool bold = false);
 // The drawn size of a text.
 ImVec2 text_size(std::string_view s, float pt, bool bold = false);
 // Paints a text centred on a point, without taking layout space.

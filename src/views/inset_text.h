@@ -12,13 +12,7 @@
 namespace kestavo {
 
 inline void text_wrapped_inset(std::string_view s, float pt, Rgba colour, float right_inset_pt) {
-    ImGui::PushFont(font(pt));
-    ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(colour));
-    ImGui::PushTextWrapPos(ImGui::GetContentRegionMax().x - px(right_inset_pt));
-    text_unformatted(s);
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-    ImGui::PopFont();
+    text_wrapped(s, pt, colour, ImGui::GetContentRegionMax().x - px(right_inset_pt));
 }
 
 }  // namespace kestavo

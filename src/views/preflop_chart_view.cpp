@@ -20,13 +20,7 @@ void centred_wrapped(std::string_view s, float pt, Rgba colour) {
     const float avail = ImGui::GetContentRegionAvail().x;
     const float w = std::min(avail, text_size(s, pt).x);
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (avail - w) * 0.5f);
-    ImGui::PushFont(font(pt));
-    ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(colour));
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + w);
-    text_unformatted(s);
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-    ImGui::PopFont();
+    text_wrapped(s, pt, colour, ImGui::GetCursorPosX() + w);
 }
 
 }  // namespace

@@ -57,13 +57,7 @@ void tile_row(const std::vector<StatTileContent>& tiles) {
 
 // Wrapped inside a framed group: up to the group's right margin.
 void wrapped_in_frame(std::string_view s, float pt, Rgba colour, float right_margin_pt) {
-    ImGui::PushFont(font(pt));
-    ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(colour));
-    ImGui::PushTextWrapPos(ImGui::GetContentRegionMax().x - px(right_margin_pt));
-    text_unformatted(s);
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-    ImGui::PopFont();
+    text_wrapped(s, pt, colour, ImGui::GetContentRegionMax().x - px(right_margin_pt));
 }
 
 }  // namespace
@@ -89,15 +83,9 @@ void show_results_empty_hint() {
     vspace(40);
     constexpr std::string_view hint =
         "Choisis ton board et tes ranges dans la barre du haut, puis clique RÉSOUDRE (ou laisse l'auto-solve faire).";
-    ImGui::PushFont(heading_font());
-    ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(UiPalette::text_muted));
-    const float w = std::min(ImGui::GetContentRegionAvail().x, ImGui::CalcTextSize(ui_text(hint)).x);
+    const float w = std::min(ImGui::GetContentRegionAvail().x, text_size(hint, kHeadingPt).x);
     centre_next(w);
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + w);
-    text_unformatted(hint);
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-    ImGui::PopFont();
+    text_wrapped(hint, kHeadingPt, UiPalette::text_muted, ImGui::GetCursorPosX() + w);
 }
 
 void show_error_view(std::string_view message) {

@@ -23,13 +23,7 @@ constexpr float kRowMargin = 10;
 
 // Small text wrapped within `width` pixels from the cursor.
 void small_wrapped(std::string_view s, float width, Rgba colour) {
-    ImGui::PushFont(font(kSmallPt));
-    ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(colour));
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-    text_unformatted(s);
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-    ImGui::PopFont();
+    text_wrapped(s, kSmallPt, colour, ImGui::GetCursorPosX() + width);
 }
 
 float strong_button_width(std::string_view label) {
@@ -47,9 +41,7 @@ float row_inner_width() { return std::max(px(120), ImGui::GetContentRegionAvail(
 
 void show_personal_scenario_label(const ScenarioFile& file, float width) {
     ImGui::BeginGroup();
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-    text(file.name, 14.0f, true, kWhite);
-    ImGui::PopTextWrapPos();
+    text_wrapped(file.name, 14.0f, kWhite, ImGui::GetCursorPosX() + width, /*bold=*/true);
     small_wrapped(file.path.filename().string(), width, UiPalette::text_muted);
     ImGui::EndGroup();
 }

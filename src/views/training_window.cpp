@@ -53,14 +53,9 @@ void separator(float spacing_pt) {
 // Wrapped text that keeps `right_margin_pt` free at the window's right edge
 // (inside a framed group, its right margin).
 void wrapped(std::string_view s, float pt, bool bold, Rgba colour, float right_margin_pt = 0) {
-    ImGui::PushFont(font(pt, bold));
-    ImGui::PushStyleColor(ImGuiCol_Text, im_vec4(colour));
-    ImGui::PushTextWrapPos(std::max(ImGui::GetCursorPosX() + px(40), ImGui::GetWindowContentRegionMax().x -
-                                                                          px(right_margin_pt)));
-    text_unformatted(s);
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-    ImGui::PopFont();
+    text_wrapped(s, pt, colour,
+                 std::max(ImGui::GetCursorPosX() + px(40), ImGui::GetWindowContentRegionMax().x - px(right_margin_pt)),
+                 bold);
 }
 
 void show_drill_kind_choice(TrainerQuestion& q) {

@@ -20,6 +20,7 @@
 #include "app/startup.h"
 #include "core/channel.h"
 #include "views/main_window.h"
+#include "scratch.h"
 
 // Xlib last: its macros (None, Bool, Status ...) would clash with the
 // headers above.
@@ -103,9 +104,7 @@ std::filesystem::path screenshot_file(std::string_view name) {
 
 RealApp::RealApp(RealAppOptions options) : options_(options) {
     if (options_.private_home) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestavo-real-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        home_ = pattern;
+        home_ = make_scratch_folder("kestavo-real");
         saved_home_ = env("HOME");
         saved_userprofile_ = env("USERPROFILE");
         ::unsetenv("USERPROFILE");

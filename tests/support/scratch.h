@@ -2,24 +2,46 @@
 // variables put back as they were. Tests never touch the real home folder.
 #pragma once
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
+
+#include <sys/stat.h>
+
+#include <fmt/format.h>
 
 #include <gtest/gtest.h>
 
 namespace kestavo {
 
+// A new folder, for its owner only, named `{prefix}-` and ten random digits
+// in the temporary folder. Not mkdtemp's letters: every digit is as wide as
+// every other in the interface's font, so a path shown in a window wraps
+// the same way whichever name was drawn, and a test that reads it passes or
+// fails the same way on every run.
+inline std::filesystem::path make_scratch_folder(std::string_view prefix) {
+    std::random_device entropy;
+    std::mt19937_64 draw(static_cast<std::uint64_t>(entropy()) << 32 ^ entropy());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = fmt::format("{}-{:010}", prefix, draw() % 10'000'000'000ULL);
+        std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
+        if (::mkdir(dir.c_str(), 0700) == 0) return dir;
+        if (errno != EEXIST) break;
+    }
+    ADD_FAILURE() << "no scratch folder could be made in " << std::filesystem::temp_directory_path();
+    return {};
+}
+
 class ScratchDir {
 public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestavo-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-        path_ = pattern;
-    }
+    ScratchDir() : path_(make_scratch_folder("kestavo-test")) {}
     ~ScratchDir() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);

@@ -8,7 +8,10 @@
 #include <string>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "harness.h"
+#include "ui/fonts.h"
 
 namespace kestavo::testing {
 namespace {
@@ -85,6 +88,56 @@ TEST(LongText, AWrappedTextIsCutBetweenWholeCharacters) {
                                        << std::mismatch(drawn.begin(), drawn.end(), c.glyphs.begin(), c.glyphs.end())
                                                   .first -
                                               drawn.begin();
+    }
+}
+
+// A text with no blank (a folder's path) wrapped in a child without padding,
+// as the help's pages and the scenario library's list are: the clip is at the
+// text's very edges. The child is as wide as the text up to `last`, so a wrap
+// by advances alone would end a line on `last` and start the next on `first`:
+// glyphs whose ink passes their advance (at a line's end) or starts before
+// their pen (at a line's start). Every glyph still reads whole.
+TEST(WrappedText, EveryGlyphIsDrawnWholeWhereverALineIsCut) {
+    struct Case {
+        const char* what;
+        float pt;
+        std::string_view last, first;
+        bool bold = false;
+    };
+    const Case cases[] = {
+        {"help text, a line ending on t", 13.0f, "t", "a"},
+        {"help text, a line ending on k", 13.0f, "k", "a"},
+        {"help text, a line starting on T", 13.0f, "a", "T"},
+        {"help text, a line starting on j", 13.0f, "a", "j"},
+        {"body text, both at one cut", kBodyPt, "L", "J"},
+        {"small text", kSmallPt, "r", "j"},
+        {"bold text", 14.0f, "k", "Y", true},
+    };
+    HeadlessUi ui;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ImFont& f = *font(c.pt, c.bold);
+        const ImFontGlyph* last = f.FindGlyphNoFallback(static_cast<ImWchar>(c.last[0]));
+        const ImFontGlyph* first = f.FindGlyphNoFallback(static_cast<ImWchar>(c.first[0]));
+        ASSERT_TRUE(last && first);
+        // What the row is about: ink past the advance, or before the pen.
+        ASSERT_TRUE(last->X1 > last->AdvanceX || first->X0 < 0);
+        const std::string line = fmt::format("/home/{}{}", std::string(12, 'o'), c.last);
+        const std::string path = fmt::format("{}{}/torvanel/scenarios/", line, c.first);
+        const float width = text_size(line, c.pt, c.bold).x;
+        ui.set_body([&](FrameContext&) {
+            ImGui::SetNextWindowPos(ImVec2(40, 40));
+            ImGui::SetNextWindowSize(ImVec2(600, 400));
+            ImGui::Begin("##page", nullptr, ImGuiWindowFlags_NoDecoration);
+            ImGui::BeginChild("##text", ImVec2(width, 300), false);
+            text_wrapped(path, c.pt, Rgba{230, 230, 230, 255}, 0.0f, c.bold);
+            ImGui::EndChild();
+            ImGui::End();
+        });
+        ui.frame();
+        ui.frame();
+        ASSERT_TRUE(find_drawn_wrapped_text(path));
+        EXPECT_TRUE(find_whole_wrapped_text(path));
     }
 }
 

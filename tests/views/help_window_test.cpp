@@ -59,6 +59,39 @@ TEST_F(HelpFixture, OpensOnTheFirstSectionAndSwitchesOnAClick) {
     EXPECT_FALSE(shows("Windows"));
 }
 
+// Home folders chosen so that, on the scenarios page, a line of the folder's
+// path would end on a glyph whose ink passes its advance or start on one
+// whose ink starts before its pen, as chosen at random names once did under
+// a 63-character temporary folder (the first two): each path reads whole.
+// They are only shown: nothing is made there.
+TEST_F(HelpFixture, AScenariosFolderReadsWholeWhereverItsLinesAreCut) {
+    const std::string temp63 = "/tmp/2ddi3g111u4jvhw-msgsd4m4vwx6-zko4j6q50ur5p7x60w59bcpp64o33";
+    const std::string temp59 = "/tmp/" + std::string(54, 'a');
+    struct Case {
+        std::string home;
+        const char* cut;
+    };
+    const Case cases[] = {
+        {temp63 + "/kestavo-test-cdGxiC", "a line ending on t"},
+        {temp63 + "/kestavo-test-VlNcZ8", "a line ending on t"},
+        {temp59 + "/kestavo-test-6kcxp3", "a line ending on k"},
+        {temp59 + "/kestavo-test-DfHJBU", "a line ending on f"},
+        {temp59 + "/kestavo-test-LK912O", "a line ending on K"},
+        {temp59 + "/kestavo-test-arJSpL", "a line starting on J"},
+        {temp59 + "/kestavo-test-WjeRfv", "a line starting on j"},
+        {temp59 + "/kestavo-test-RYHEIz", "a line starting on Y"},
+        {temp59 + "/kestavo-test-xLJiza", "a line ending on L, the next starting on J"},
+    };
+    ASSERT_TRUE(ui.click("Bibliothèque de scénarios"));
+    EnvVar home_variable("HOME");
+    for (const Case& c : cases) {
+        home_variable.set(c.home);
+        ui.frame();
+        EXPECT_TRUE(shows_whole(c.home + "/torvanel/scenarios/")) << c.home << ": " << c.cut;
+        EXPECT_FALSE(std::filesystem::exists(c.home)) << c.home;
+    }
+}
+
 TEST_F(HelpFixture, CachePageTilesFolderAndClearing) {
     std::filesystem::create_directories(home.path() / "cache");
     for (const char* name : {"0000000000000001.tvlcache", "0000000000000002.tvlcache", "0000000000000003.tvlcache",
@@ -118,7 +151,9 @@ TEST(RealWindowHelp, TheCachePageSaysWhyThePerUserFolderIsRefused) {
 
 // A home folder with a long path (150 characters, as some login setups and
 // CI runners make them): the scenarios page and the cache page each show
-// the folder's whole path, wrapped over several lines, nothing cut.
+// the folder's whole path, wrapped over several lines, nothing cut. Its
+// folders are named with t's, whose ink passes their advance in the help's
+// text: a line cut inside one of them ends on such a glyph.
 TEST(RealWindowHelp, ALongHomeFoldersPathsReadWhole) {
     ScratchDir scratch;
     // At least 150 characters (more when the temporary folder's own path is
@@ -129,7 +164,7 @@ TEST(RealWindowHelp, ALongHomeFoldersPathsReadWhole) {
         const std::size_t room = kHomeLength > home.size() + 1 ? kHomeLength - home.size() - 1 : 0;
         // Never less than 20 left for the last one.
         const std::size_t name = room > 50 ? std::min<std::size_t>(50, room - 21) : std::max<std::size_t>(room, 20);
-        home += '/' + std::string(name, 'd');
+        home += '/' + std::string(name, 't');
     } while (home.size() < kHomeLength);
     const std::filesystem::path long_home = home;
     std::filesystem::create_directories(long_home);
