@@ -8,7 +8,9 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +56,8 @@ std::filesystem::path app_dir() { return home_dir() / "torvanel"; }
 namespace {
 
 constexpr std::string_view kCacheFolderName = "cache";
+constexpr std::string_view kScenariosFolderName = "scenarios";
+constexpr std::string_view kCrashLogName = "crash.log";
 
 std::string refusal_text(const std::filesystem::path& dir, std::string_view reason) {
     return fmt::format("Dossier {} ignoré : {}. Cache et scénarios perso désactivés.", dir.string(), reason);
@@ -76,6 +80,93 @@ Look look_at(const std::filesystem::path& dir) {
     struct stat st{};
     if (::lstat(dir.c_str(), &st) != 0) return {};
     return look_of(st);
+}
+
+// What others may have put in the per-user folder (`dir_fd`) while it was open
+// to them (mode `was`), set aside now that it is closed, so that neither this
+// run nor a later one, finding the folder closed, uses it. At the names the
+// program uses there, when others could write in the folder: a link, anything
+// of another user's, anything not of the kind the program keeps there. In a
+// cache or scenarios folder of the user's own that was open to others' writing
+// (they could reach it through the per-user folder, open to them, even when
+// they could not write there): it is closed the same way, and every link or
+// entry of another user's in it is set aside; only its own entries, as the
+// program lists and loads nothing deeper. A folder that was closed to others'
+// writing is left as it is, as is what is at those names in a per-user folder
+// others could not write in: the user put it there. Set aside means renamed in
+// its own folder (a rename never follows a link, and nothing is lost: a link
+// the user made is still there) to "{name}.écarté", or "{name}.écarté-2" and
+// on when taken: no listing, load, clearing or sweep of the program takes such
+// a name. Gives the system's reason when something cannot be set aside or
+// looked at: the folder must not be used then.
+std::optional<std::string> set_aside_planted(int dir_fd, mode_t was) {
+    const uid_t me = ::geteuid();
+    // False, with errno set, when the rename fails. Nobody else can take a
+    // name in a closed folder between the look and the rename.
+    const auto set_aside = [](int fd, const std::string& name) {
+        constexpr std::string_view kMark = ".écarté";
+        for (unsigned n = 1;; ++n) {
+            const std::string mark = n == 1 ? std::string(kMark) : fmt::format("{}-{}", kMark, n);
+            // A name already near the longest the system takes is cut short:
+            // a planted name must not be able to stop its own setting aside.
+            const std::string aside = name.substr(0, kMaxFileNameBytes - mark.size()) + mark;
+            struct stat st{};
+            if (::fstatat(fd, aside.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+            if (errno != ENOENT) return false;
+            return ::renameat(fd, name.c_str(), fd, aside.c_str()) == 0;
+        }
+    };
+    for (const std::string_view kept : {kCacheFolderName, kScenariosFolderName, kCrashLogName}) {
+        const std::string name(kept);
+        const bool folder = kept != kCrashLogName;
+        struct stat st{};
+        if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT) continue;
+            return os_error_text(errno);
+        }
+        UniqueFd sub;
+        if (folder && S_ISDIR(st.st_mode) && st.st_uid == me) {
+            sub = UniqueFd{::openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+            if (sub.fd < 0 || ::fstat(sub.fd, &st) != 0) return os_error_text(errno);
+        }
+        const bool ours = st.st_uid == me && (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
+        if (!ours) {
+            if ((was & 022) != 0 && !set_aside(dir_fd, name)) return os_error_text(errno);
+            continue;
+        }
+        if (!folder || (st.st_mode & 022) == 0) continue;
+        if (::fchmod(sub.fd, st.st_mode & 0700) != 0) return os_error_text(errno);
+        // All names first: a renamed entry could come up again in the listing.
+        std::vector<std::string> planted;
+        const int listing_fd = ::fcntl(sub.fd, F_DUPFD_CLOEXEC, 0);
+        if (listing_fd < 0) return os_error_text(errno);
+        DIR* listing = ::fdopendir(listing_fd);
+        if (listing == nullptr) {
+            const int err = errno;
+            ::close(listing_fd);
+            return os_error_text(err);
+        }
+        for (;;) {
+            errno = 0;
+            const dirent* entry = ::readdir(listing);
+            if (entry == nullptr) break;
+            const std::string_view entry_name(entry->d_name);
+            if (entry_name == "." || entry_name == "..") continue;
+            struct stat est{};
+            if (::fstatat(sub.fd, entry->d_name, &est, AT_SYMLINK_NOFOLLOW) != 0) {
+                // Gone since it was listed: nothing to set aside.
+                if (errno == ENOENT) continue;
+                break;
+            }
+            if (S_ISLNK(est.st_mode) || est.st_uid != me) planted.emplace_back(entry_name);
+        }
+        const int listing_error = errno;
+        ::closedir(listing);
+        if (listing_error != 0) return os_error_text(listing_error);
+        for (const std::string& p : planted)
+            if (!set_aside(sub.fd, p)) return os_error_text(errno);
+    }
+    return std::nullopt;
 }
 
 struct Decision {
@@ -107,9 +198,13 @@ Decision decide_app_dir(const std::filesystem::path& dir) {
     if (::fstat(fd.fd, &opened) != 0) return {refusal_text(dir, os_error_text(errno)), look_of(st)};
     // Swapped for another user's folder since the look above.
     if (opened.st_uid != ::geteuid()) return {refusal_text(dir, kNotOurs), look_of(opened)};
-    if (::fchmod(fd.fd, opened.st_mode & 0700) != 0 || ::fstat(fd.fd, &opened) != 0) {
+    const mode_t was = opened.st_mode;
+    if (::fchmod(fd.fd, was & 0700) != 0 || ::fstat(fd.fd, &opened) != 0) {
         return {refusal_text(dir, os_error_text(errno)), look_of(opened)};
     }
+    // Closed: what others put there while it was open can be set aside
+    // without anyone putting more meanwhile.
+    if (auto failure = set_aside_planted(fd.fd, was)) return {refusal_text(dir, *failure), look_of(opened)};
     return {std::nullopt, look_of(opened)};
 }
 
@@ -168,9 +263,7 @@ std::string app_dir_refusal_line(std::string_view refusal) { return fmt::format(
 
 namespace {
 
-constexpr std::string_view kCrashLogName = "crash.log";
-
-std::filesystem::path scenarios_path() { return app_dir() / "scenarios"; }
+std::filesystem::path scenarios_path() { return app_dir() / kScenariosFolderName; }
 
 }  // namespace
 

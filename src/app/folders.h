@@ -27,8 +27,17 @@ std::filesystem::path app_dir();
 // through report_app_dir_refusal; any thread may ask), and this call only
 // gives back the latest answer, never looking again. Deciding makes the
 // folder there for its owner only when missing and closes an existing one of
-// the user's to others; a link at that name, anything there of another
-// user's, or one of the user's that cannot be closed (the system's reason)
+// the user's to others. What others may have put in one that was open to
+// their writing is set aside once it is closed, so that neither this run
+// nor a later one (finding it closed) uses it: at the names the program uses
+// there (cache, scenarios, crash.log), a link, anything of another user's or
+// not of the kind the program keeps there; and in a cache or scenarios folder
+// of the user's that was open to others' writing (closed too), each link and
+// each entry of another user's. Set aside is renamed, in its own folder, to
+// "{name}.écarté" (or "{name}.écarté-2" and on), a name the program never
+// reads: nothing is deleted or followed. A link at the folder's name,
+// anything there of another user's, or one of the user's that cannot be
+// closed or whose planted things cannot be set aside (the system's reason)
 // is refused: the program then runs without the cache, the personal
 // scenarios and the crash log, and the reason given is shown to the user.
 std::optional<std::string> app_dir_refusal();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -218,12 +220,20 @@ TEST(Folders, TheSweepTakesOnlyOurTemporariesOfOurKindsOfFile) {
     for (const Case& c : cases) EXPECT_EQ(std::filesystem::exists(dir.path() / c.name), !c.removed) << c.name;
 }
 
-// Every name under `dir` (links not followed) with the content of each file.
+// Every name under `dir` (links not followed) with the content of each file
+// and where each link points.
 std::map<std::string, std::string> tree_of(const std::filesystem::path& dir) {
     std::map<std::string, std::string> out;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-        const std::string name = std::filesystem::relative(e.path(), dir).string();
-        out[name] = e.is_regular_file() && !e.is_symlink() ? read_text_file(e.path()).value_or("?") : "";
+        // Taken apart as text: relative() would resolve a link to its target.
+        const std::string name = e.path().lexically_relative(dir).string();
+        std::string& content = out[name];  // a folder: its name only
+        if (e.is_symlink()) {
+            content = "-> " + std::filesystem::read_symlink(e.path()).string();
+        } else if (e.is_regular_file()) {
+            std::ifstream in(e.path(), std::ios::binary);
+            content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
     }
     return out;
 }
@@ -581,10 +591,14 @@ TEST(Folders, UnderTheTemporaryFolderALinkOrAnotherUsersFolderIsNotUsed) {
         const char* what;
         bool as_link;
         const char* reason;
+        mode_t mode;  // given to another user's folder; 0: as made
     };
     const Case cases[] = {
-        {"link", true, "c'est un lien symbolique"},
-        {"another user's", false, "il appartient à un autre utilisateur"},
+        {"link", true, "c'est un lien symbolique", 0},
+        {"another user's", false, "il appartient à un autre utilisateur", 0},
+        // Closed to others by its owner: refused for being theirs, before
+        // anything is asked about its mode.
+        {"another user's, closed to others", false, "il appartient à un autre utilisateur", 0700},
     };
     {
         // Under a home folder the same link is the user's own doing: used.
@@ -615,6 +629,9 @@ TEST(Folders, UnderTheTemporaryFolderALinkOrAnotherUsersFolderIsNotUsed) {
         const timespec times[2] = {then, then};
         ASSERT_EQ(::utimensat(AT_FDCWD, old_temp.c_str(), times, 0), 0);
         ASSERT_NO_FATAL_FAILURE(put_at_folder_name(shared, there, c.as_link));
+        if (c.mode != 0) {
+            ASSERT_EQ(::chmod(there.c_str(), c.mode), 0);
+        }
         const auto before = tree_of(there);
 
         const std::string expected =
@@ -636,7 +653,249 @@ TEST(Folders, UnderTheTemporaryFolderALinkOrAnotherUsersFolderIsNotUsed) {
         apply_scenario_name_report(app, ScenarioNameReport{true, false}, true);
         EXPECT_EQ(app.status_line.text, "❌ Erreur écriture : " + expected);
         EXPECT_TRUE(app.personal_scenarios.empty());
+        // Had the folder been taken, an analysis would save its result there.
+        if (app.solve_cache) save_in_cache(app);
         EXPECT_EQ(tree_of(there), before);
+    }
+}
+
+// Hands `p` over to another user (and, for a folder, all it holds), links
+// themselves and not what they point at.
+void give_away(const std::filesystem::path& p) {
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(p))) {
+        for (const auto& e : std::filesystem::recursive_directory_iterator(p))
+            ASSERT_EQ(::lchown(e.path().c_str(), 65534, 65534), 0) << e.path();
+    }
+    ASSERT_EQ(::lchown(p.c_str(), 65534, 65534), 0) << p;
+}
+
+// A whole cache file's result, as an analysis on this board saves it.
+TurnRiversResult cached_turn(double ev_oop) {
+    TurnRiversResult result;
+    result.board = *parse_board("AhKsQd2c");
+    result.ev_oop = ev_oop;
+    return result;
+}
+
+// What a load of `key` gives, as an analysis on that board asks it.
+std::optional<double> loaded_ev(AppState& app, CacheKey key) {
+    const auto result = load_turn_rivers_result(*app.solve_cache, key, *parse_board("AhKsQd2c"));
+    if (!result) return std::nullopt;
+    return result->ev_oop;
+}
+
+// Where the link at `p` points; empty when there is none.
+std::filesystem::path link_target(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::read_symlink(p, ec);
+}
+
+std::vector<std::string> listed_names(const std::vector<ScenarioFile>& files) {
+    std::vector<std::string> names;
+    for (const auto& f : files) names.push_back(f.name);
+    return names;
+}
+
+// Where a row plants things: the per-user folder, another user's folder
+// (handed over once planted), and a folder of the user's own elsewhere.
+struct Places {
+    std::filesystem::path torvanel, theirs, mine;
+};
+
+// Found open to others' writing at start-up (an earlier version left it
+// so), the per-user folder is closed; what others may have put in it
+// meanwhile (links, their own things, at the names the program uses there
+// and in its cache and scenarios folders) is never used nor written
+// through, this run or later, and stays there under another name. A folder
+// that was never open to others is used as it is, links of the user's own
+// included.
+TEST(Folders, UnderTheTemporaryFolderWhatOthersPutInAFolderOpenToThemIsSetAside) {
+    if (::geteuid() != 0) GTEST_SKIP() << "things of another user can only be made as root";
+    const UsualUmask umask;
+    // As long as a file name may be: its set-aside name is cut short.
+    const std::string long_name = std::string(250, 'x') + ".spot";
+    struct Row {
+        const char* what;
+        mode_t folder_mode;  // the per-user folder's at start-up
+        void (*plant)(const Places&, const std::string& long_name);
+        void (*check)(AppState&, const Places&);
+        std::vector<std::string> set_aside;  // under the per-user folder afterwards
+    };
+    const Row rows[] = {
+        {"cache: a link to another user's folder", 0777,
+         [](const Places& p, const std::string&) {
+             put(p.theirs / "0000000000000007.tvlcache", encode_cache_file(7, cached_turn(666)));
+             std::filesystem::create_symlink(p.theirs, p.torvanel / "cache");
+             // The first set-aside name taken already.
+             put(p.torvanel / "cache.écarté", "à eux\n");
+             give_away(p.torvanel / "cache.écarté");
+         },
+         [](AppState& app, const Places& p) {
+             EXPECT_EQ(loaded_ev(app, 7), std::nullopt);
+             EXPECT_EQ(app.solve_cache->hits.load(), 0u);
+             save_in_cache(app);
+             const auto mode = entry_mode(p.torvanel / "cache");
+             EXPECT_TRUE(mode && S_ISDIR(*mode));
+             EXPECT_TRUE(std::filesystem::is_regular_file(p.torvanel / "cache" / "0000000000000007.tvlcache"));
+             EXPECT_EQ(loaded_ev(app, 7), 12.5);
+             EXPECT_EQ(link_target(p.torvanel / "cache.écarté-2"), p.theirs);
+             EXPECT_EQ(read_text_file(p.torvanel / "cache.écarté"), "à eux\n");
+         },
+         {"cache.écarté", "cache.écarté-2"}},
+        {"cache: the user's own folder open to all, with another user's file and a link", 0777,
+         [](const Places& p, const std::string&) {
+             const auto cache = p.torvanel / "cache";
+             std::filesystem::create_directory(cache);
+             ASSERT_EQ(::chmod(cache.c_str(), 0777), 0);
+             put(cache / "0000000000000007.tvlcache", encode_cache_file(7, cached_turn(666)));
+             give_away(cache / "0000000000000007.tvlcache");
+             put(p.theirs / "0000000000000008.tvlcache", encode_cache_file(8, cached_turn(666)));
+             std::filesystem::create_symlink(p.theirs / "0000000000000008.tvlcache",
+                                             cache / "0000000000000008.tvlcache");
+             put(cache / "0000000000000009.tvlcache", encode_cache_file(9, cached_turn(9.5)));
+         },
+         [](AppState& app, const Places& p) {
+             EXPECT_EQ(loaded_ev(app, 7), std::nullopt);
+             EXPECT_EQ(loaded_ev(app, 8), std::nullopt);
+             EXPECT_EQ(loaded_ev(app, 9), 9.5);
+             EXPECT_EQ(app.solve_cache->hits.load(), 1u);
+             EXPECT_EQ(entry_mode(p.torvanel / "cache").value_or(0) & 07777, 0700u);
+             // Emptying the cache takes the user's own file, not what was set aside.
+             clear_cache_from_help(app);
+             EXPECT_EQ(app.status_line.text, "🗑 Cache vidé : 1 fichiers supprimés");
+         },
+         {"cache/0000000000000007.tvlcache.écarté", "cache/0000000000000008.tvlcache.écarté"}},
+        {"scenarios: a link to another user's folder", 0777,
+         [](const Places& p, const std::string&) {
+             put(p.theirs / "piège.spot", "mode = river\npot = 666\n");
+             std::filesystem::create_symlink(p.theirs, p.torvanel / "scenarios");
+         },
+         [](AppState& app, const Places& p) {
+             EXPECT_TRUE(app.personal_scenarios.empty());
+             EXPECT_TRUE(list_scenario_files().empty());
+             app.scenario_name = "perso";
+             apply_scenario_name_report(app, ScenarioNameReport{true, false}, true);
+             const auto mode = entry_mode(p.torvanel / "scenarios");
+             EXPECT_TRUE(mode && S_ISDIR(*mode));
+             EXPECT_TRUE(std::filesystem::is_regular_file(p.torvanel / "scenarios" / "perso.spot"));
+             EXPECT_EQ(listed_names(app.personal_scenarios), std::vector<std::string>{"perso"});
+             EXPECT_EQ(link_target(p.torvanel / "scenarios.écarté"), p.theirs);
+         },
+         {"scenarios.écarté"}},
+        {"scenarios: the user's own folder open to all, with another user's file and links", 0777,
+         [](const Places& p, const std::string& long_name) {
+             const auto scenarios = p.torvanel / "scenarios";
+             std::filesystem::create_directory(scenarios);
+             ASSERT_EQ(::chmod(scenarios.c_str(), 0777), 0);
+             put(scenarios / "leur.spot", "mode = river\npot = 666\n");
+             give_away(scenarios / "leur.spot");
+             put(p.theirs / "piège.spot", "mode = river\npot = 666\n");
+             std::filesystem::create_symlink(p.theirs / "piège.spot", scenarios / "lien.spot");
+             std::filesystem::create_symlink(p.theirs / "piège.spot", scenarios / long_name);
+             put(scenarios / "mien.spot", "mode = river\n");
+         },
+         [](AppState& app, const Places& p) {
+             EXPECT_EQ(listed_names(app.personal_scenarios), std::vector<std::string>{"mien"});
+             EXPECT_EQ(listed_names(list_scenario_files()), std::vector<std::string>{"mien"});
+             EXPECT_EQ(entry_mode(p.torvanel / "scenarios").value_or(0) & 07777, 0700u);
+         },
+         {"scenarios/leur.spot.écarté", "scenarios/lien.spot.écarté",
+          "scenarios/" + std::string(246, 'x') + ".écarté"}},
+        {"crash.log: a link to another user's file", 0777,
+         [](const Places& p, const std::string&) {
+             put(p.theirs / "crash.log", "à eux\n");
+             std::filesystem::create_symlink(p.theirs / "crash.log", p.torvanel / "crash.log");
+         },
+         [](AppState&, const Places& p) {
+             write_crash_log(Fault{"une faute", std::nullopt});
+             const auto mode = entry_mode(p.torvanel / "crash.log");
+             EXPECT_TRUE(mode && S_ISREG(*mode));
+             EXPECT_NE(read_text_file(p.torvanel / "crash.log").value_or("").find("une faute"), std::string::npos);
+             EXPECT_EQ(link_target(p.torvanel / "crash.log.écarté"), p.theirs / "crash.log");
+         },
+         {"crash.log.écarté"}},
+        {"crash.log: another user's file", 0777,
+         [](const Places& p, const std::string&) {
+             put(p.torvanel / "crash.log", "à eux\n");
+             give_away(p.torvanel / "crash.log");
+         },
+         [](AppState&, const Places& p) {
+             write_crash_log(Fault{"une faute", std::nullopt});
+             struct stat st{};
+             ASSERT_EQ(::lstat((p.torvanel / "crash.log").c_str(), &st), 0);
+             EXPECT_EQ(st.st_uid, ::geteuid());
+             EXPECT_NE(read_text_file(p.torvanel / "crash.log").value_or("").find("une faute"), std::string::npos);
+             ASSERT_EQ(::lstat((p.torvanel / "crash.log.écarté").c_str(), &st), 0);
+             EXPECT_EQ(st.st_uid, 65534u);
+             EXPECT_EQ(read_text_file(p.torvanel / "crash.log.écarté"), "à eux\n");
+         },
+         {"crash.log.écarté"}},
+        // Others could not write in the folder, but could reach its cache
+        // folder, open to all.
+        {"cache: the user's own folder open to all in a folder open to reading", 0755,
+         [](const Places& p, const std::string&) {
+             const auto cache = p.torvanel / "cache";
+             std::filesystem::create_directory(cache);
+             ASSERT_EQ(::chmod(cache.c_str(), 0777), 0);
+             put(cache / "0000000000000007.tvlcache", encode_cache_file(7, cached_turn(666)));
+             give_away(cache / "0000000000000007.tvlcache");
+         },
+         [](AppState& app, const Places& p) {
+             EXPECT_EQ(loaded_ev(app, 7), std::nullopt);
+             EXPECT_EQ(entry_mode(p.torvanel / "cache").value_or(0) & 07777, 0700u);
+         },
+         {"cache/0000000000000007.tvlcache.écarté"}},
+        {"never open to others, with links of the user's own", 0700,
+         [](const Places& p, const std::string&) {
+             std::filesystem::create_directories(p.mine / "cache");
+             std::filesystem::create_directories(p.mine / "scenarios");
+             put(p.mine / "cache" / "0000000000000007.tvlcache", encode_cache_file(7, cached_turn(7.5)));
+             put(p.mine / "scenarios" / "mien.spot", "mode = river\n");
+             put(p.mine / "crash.log", "");
+             for (const char* name : {"cache", "scenarios", "crash.log"})
+                 std::filesystem::create_symlink(p.mine / name, p.torvanel / name);
+         },
+         [](AppState& app, const Places& p) {
+             EXPECT_EQ(loaded_ev(app, 7), 7.5);
+             EXPECT_EQ(listed_names(app.personal_scenarios), std::vector<std::string>{"mien"});
+             write_crash_log(Fault{"une faute", std::nullopt});
+             EXPECT_NE(read_text_file(p.mine / "crash.log").value_or("").find("une faute"), std::string::npos);
+             for (const char* name : {"cache", "scenarios", "crash.log"})
+                 EXPECT_EQ(link_target(p.torvanel / name), p.mine / name) << name;
+         },
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SharedTemporaryHome shared;
+        const Places p{shared.torvanel(), shared.temp.path() / "leurs", shared.temp.path() / "miens"};
+        std::filesystem::create_directory(p.torvanel);
+        std::filesystem::create_directory(p.theirs);
+        ASSERT_NO_FATAL_FAILURE(row.plant(p, long_name));
+        ASSERT_NO_FATAL_FAILURE(give_away(p.theirs));
+        ASSERT_EQ(::chmod(p.torvanel.c_str(), row.folder_mode), 0);
+        const auto theirs_before = tree_of(p.theirs);
+
+        // Start-up, in the program's order.
+        ::testing::internal::CaptureStderr();
+        report_app_dir_refusal();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        sweep_stale_temporaries_at_startup();
+        AppState app = make_app_state();
+        ASSERT_TRUE(app.solve_cache);
+        EXPECT_FALSE(app.status_line.text);
+        EXPECT_EQ(entry_mode(p.torvanel).value_or(0) & 07777, 0700u);
+
+        row.check(app, p);
+        EXPECT_EQ(app_dir_refusal(), std::nullopt);
+        // Set aside under the names expected, and nothing else.
+        std::vector<std::string> set_aside;
+        for (const auto& [name, content] : tree_of(p.torvanel))
+            if (name.find("écarté") != std::string::npos) set_aside.push_back(name);
+        std::vector<std::string> expected = row.set_aside;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(set_aside, expected);
+        EXPECT_EQ(tree_of(p.theirs), theirs_before);
     }
 }
 
