@@ -82,6 +82,44 @@ Look look_at(const std::filesystem::path& dir) {
     return look_of(st);
 }
 
+// Sets aside (`set_aside`, false with errno set on failure) each link and
+// each entry of another user's in the folder `fd`; the system's reason when
+// one cannot be.
+template <class SetAside>
+std::optional<std::string> set_aside_entries(int fd, const SetAside& set_aside) {
+    // All names first: a renamed entry could come up again in the listing.
+    std::vector<std::string> planted;
+    const int listing_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (listing_fd < 0) return os_error_text(errno);
+    DIR* listing = ::fdopendir(listing_fd);
+    if (listing == nullptr) {
+        const int err = errno;
+        ::close(listing_fd);
+        return os_error_text(err);
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing);
+        if (entry == nullptr) break;
+        const std::string_view entry_name(entry->d_name);
+        if (entry_name == "." || entry_name == "..") continue;
+        struct stat st{};
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            // Gone since it was listed: nothing to set aside.
+            if (errno == ENOENT) continue;
+            break;
+        }
+        if (S_ISLNK(st.st_mode) || st.st_uid != ::geteuid()) planted.emplace_back(entry_name);
+    }
+    const int listing_error = errno;
+    ::closedir(listing);
+    if (listing_error != 0) return os_error_text(listing_error);
+    for (const std::string& name : planted) {
+        if (!set_aside(fd, name)) return os_error_text(errno);
+    }
+    return std::nullopt;
+}
+
 // What others may have put in the per-user folder (`dir_fd`) while it was open
 // to them (mode `was`), set aside now that it is closed, so that neither this
 // run nor a later one, finding the folder closed, uses it. At the names the
@@ -136,35 +174,12 @@ std::optional<std::string> set_aside_planted(int dir_fd, mode_t was) {
         }
         if (!folder || (st.st_mode & 022) == 0) continue;
         if (::fchmod(sub.fd, st.st_mode & 0700) != 0) return os_error_text(errno);
-        // All names first: a renamed entry could come up again in the listing.
-        std::vector<std::string> planted;
-        const int listing_fd = ::fcntl(sub.fd, F_DUPFD_CLOEXEC, 0);
-        if (listing_fd < 0) return os_error_text(errno);
-        DIR* listing = ::fdopendir(listing_fd);
-        if (listing == nullptr) {
-            const int err = errno;
-            ::close(listing_fd);
-            return os_error_text(err);
+        if (auto failure = set_aside_entries(sub.fd, set_aside)) {
+            // Left open, as found: a later start-up, finding it closed,
+            // would take what is still in it for the user's own.
+            ::fchmod(sub.fd, st.st_mode & 07777);
+            return failure;
         }
-        for (;;) {
-            errno = 0;
-            const dirent* entry = ::readdir(listing);
-            if (entry == nullptr) break;
-            const std::string_view entry_name(entry->d_name);
-            if (entry_name == "." || entry_name == "..") continue;
-            struct stat est{};
-            if (::fstatat(sub.fd, entry->d_name, &est, AT_SYMLINK_NOFOLLOW) != 0) {
-                // Gone since it was listed: nothing to set aside.
-                if (errno == ENOENT) continue;
-                break;
-            }
-            if (S_ISLNK(est.st_mode) || est.st_uid != me) planted.emplace_back(entry_name);
-        }
-        const int listing_error = errno;
-        ::closedir(listing);
-        if (listing_error != 0) return os_error_text(listing_error);
-        for (const std::string& p : planted)
-            if (!set_aside(sub.fd, p)) return os_error_text(errno);
     }
     return std::nullopt;
 }
@@ -172,7 +187,6 @@ std::optional<std::string> set_aside_planted(int dir_fd, mode_t was) {
 struct Decision {
     std::optional<std::string> refusal;
     Look look;  // what the answer is about
-    bool made = false;  // the folder was made by this decision
 };
 
 // Looks at <home>/torvanel under the shared temporary folder, makes it when
@@ -180,7 +194,7 @@ struct Decision {
 // be used, if it must not.
 Decision decide_app_dir(const std::filesystem::path& dir) {
     // mkdir never goes through a link at that name.
-    const bool made = ::mkdir(dir.c_str(), 0700) == 0;
+    ::mkdir(dir.c_str(), 0700);
     struct stat st{};
     // Nothing there and nothing made (no temporary folder): every use of the
     // folder then fails on its own, as anywhere else.
@@ -188,7 +202,7 @@ Decision decide_app_dir(const std::filesystem::path& dir) {
     if (S_ISLNK(st.st_mode)) return {refusal_text(dir, "c'est un lien symbolique"), look_of(st)};
     constexpr std::string_view kNotOurs = "il appartient à un autre utilisateur";
     if (st.st_uid != ::geteuid()) return {refusal_text(dir, kNotOurs), look_of(st)};
-    if (!S_ISDIR(st.st_mode) || (st.st_mode & 077) == 0) return {std::nullopt, look_of(st), made};
+    if (!S_ISDIR(st.st_mode) || (st.st_mode & 077) == 0) return {std::nullopt, look_of(st)};
     // Ours, made open to all by an earlier version: closed now, on the
     // folder itself (never through a link put there meanwhile). One that
     // cannot be closed stays open to whoever may have put things in it.
@@ -204,7 +218,14 @@ Decision decide_app_dir(const std::filesystem::path& dir) {
     }
     // Closed: what others put there while it was open can be set aside
     // without anyone putting more meanwhile.
-    if (auto failure = set_aside_planted(fd.fd, was)) return {refusal_text(dir, *failure), look_of(opened)};
+    if (auto failure = set_aside_planted(fd.fd, was)) {
+        // Left open, as found: a later start-up, finding it closed, would
+        // take what could not be set aside for the user's own; finding it
+        // open, it looks again.
+        ::fchmod(fd.fd, was & 07777);
+        ::fstat(fd.fd, &opened);
+        return {refusal_text(dir, *failure), look_of(opened)};
+    }
     return {std::nullopt, look_of(opened)};
 }
 
@@ -254,7 +275,7 @@ std::optional<std::string> app_dir_refusal_for_writing() {
         // name): the answer given about what was there no longer holds.
         answer.decision = decide_app_dir(dir);
         // The solve cache opened at start-up keeps its files there.
-        if (answer.decision.made) ::mkdir((dir / kCacheFolderName).c_str(), 0700);
+        if (!answer.decision.refusal) ::mkdir((dir / kCacheFolderName).c_str(), 0700);
     }
     return answer.decision.refusal;
 }

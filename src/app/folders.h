@@ -35,10 +35,11 @@ std::filesystem::path app_dir();
 // of the user's that was open to others' writing (closed too), each link and
 // each entry of another user's. Set aside is renamed, in its own folder, to
 // "{name}.écarté" (or "{name}.écarté-2" and on), a name the program never
-// reads: nothing is deleted or followed. A link at the folder's name,
-// anything there of another user's, or one of the user's that cannot be
-// closed or whose planted things cannot be set aside (the system's reason)
-// is refused: the program then runs without the cache, the personal
+// reads: nothing is deleted or followed. What cannot be set aside leaves
+// its folder open as it was found (a later start-up then looks again). A
+// link at the folder's name, anything there of another user's, or one of
+// the user's that cannot be closed or whose planted things cannot be set
+// aside (the system's reason) is refused: the program then runs without the cache, the personal
 // scenarios and the crash log, and the reason given is shown to the user.
 std::optional<std::string> app_dir_refusal();
 
@@ -48,7 +49,8 @@ std::optional<std::string> app_dir_refusal();
 // latest answer was about (removed during the run, by a cleaner of the
 // temporary folder say, or replaced by a link or by another user's folder)
 // the answer is decided again, as at start-up: a missing folder is made
-// again for its owner only (with its cache folder, for the solve cache
+// again for its owner only, one of the user's own is taken up as at
+// start-up, each given a cache folder when it has none (for the solve cache
 // opened at start-up), anything else is refused. Nothing is decided again
 // while nothing changed, nor ever after a refusal given when first asked:
 // the program started without the folder, and runs without it to the end.
@@ -65,9 +67,9 @@ std::string app_dir_refusal_line(std::string_view refusal);
 // the per-user folder is refused (app_dir_refusal_for_writing).
 std::filesystem::path scenarios_dir();
 
-// <home>/torvanel/cache; created at start-up by its user (and again with the
-// per-user folder under the temporary folder when that is made again during
-// the run), not here.
+// <home>/torvanel/cache; created at start-up by its user (and again when the
+// per-user folder under the temporary folder is taken up again during the
+// run), not here.
 std::filesystem::path cache_dir();
 
 // <home>/torvanel/crash.log

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -897,6 +899,102 @@ TEST(Folders, UnderTheTemporaryFolderWhatOthersPutInAFolderOpenToThemIsSetAside)
         EXPECT_EQ(set_aside, expected);
         EXPECT_EQ(tree_of(p.theirs), theirs_before);
     }
+}
+
+// Marks a file so that nobody, root included, may rename it, for as long as
+// the object lives; false when the file system has no such mark.
+class Immutable {
+public:
+    explicit Immutable(const std::filesystem::path& p) : path_(p) { set_ = set(true); }
+    ~Immutable() {
+        if (set_) set(false);
+    }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+    explicit operator bool() const { return set_; }
+
+private:
+    bool set(bool on) const {
+        const UniqueFd fd{::open(path_.c_str(), O_RDONLY | O_CLOEXEC)};
+        int flags = 0;
+        if (fd.fd < 0 || ::ioctl(fd.fd, FS_IOC_GETFLAGS, &flags) != 0) return false;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        return ::ioctl(fd.fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    std::filesystem::path path_;
+    bool set_ = false;
+};
+
+// Found open to others with something in it that cannot be set aside, the
+// per-user folder is refused, and left open as it was found (its cache or
+// scenarios folder too): closed, a later start-up would take it for clean
+// and use what is still planted there.
+TEST(Folders, UnderTheTemporaryFolderWhatCannotBeSetAsideLeavesTheFolderAsFoundAndRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "things of another user can only be made as root";
+    struct Row {
+        const char* what;
+        std::filesystem::path planted;  // under the per-user folder
+        std::optional<std::filesystem::path> open_folder;  // of the user's own, under it
+    };
+    const Row rows[] = {
+        {"another user's crash.log", "crash.log", std::nullopt},
+        {"another user's scenario in the user's scenarios folder", "scenarios/leur.spot", "scenarios"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SharedTemporaryHome shared;
+        std::filesystem::create_directory(shared.torvanel());
+        if (row.open_folder) {
+            std::filesystem::create_directory(shared.torvanel() / *row.open_folder);
+            ASSERT_EQ(::chmod((shared.torvanel() / *row.open_folder).c_str(), 0777), 0);
+        }
+        const auto planted = shared.torvanel() / row.planted;
+        put(planted, "mode = river\npot = 666\n");
+        ASSERT_EQ(::lchown(planted.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(shared.torvanel().c_str(), 0777), 0);
+        const Immutable stuck(planted);
+        if (!stuck) GTEST_SKIP() << "this file system cannot keep a file from being renamed";
+
+        ::testing::internal::CaptureStderr();
+        report_app_dir_refusal();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        const AppState app = make_app_state();
+        const std::string expected =
+            fmt::format("Dossier {} ignoré : {}. Cache et scénarios perso désactivés.", shared.torvanel().string(),
+                        os_error_text(EPERM));
+        EXPECT_EQ(app_dir_refusal(), expected);
+        EXPECT_EQ(said, "Kestavo : " + expected + "\n");
+        EXPECT_FALSE(app.solve_cache);
+        EXPECT_TRUE(app.personal_scenarios.empty());
+        EXPECT_EQ(entry_mode(shared.torvanel()).value_or(0) & 07777, 0777u);
+        if (row.open_folder) {
+            EXPECT_EQ(entry_mode(shared.torvanel() / *row.open_folder).value_or(0) & 07777, 0777u);
+        }
+        EXPECT_TRUE(std::filesystem::exists(planted));
+    }
+}
+
+// Replaced during the run by a folder of the user's own that others could
+// write in, with a link at its cache folder's name: the link is set aside,
+// and the solve cache opened at start-up gets a folder of its own there.
+TEST(Folders, UnderTheTemporaryFolderAnOpenFolderFoundDuringTheRunGetsACacheFolderOfItsOwn) {
+    const UsualUmask umask;
+    SharedTemporaryHome shared;
+    AppState app = make_app_state();
+    ASSERT_TRUE(app.solve_cache);
+    std::filesystem::remove_all(shared.torvanel());
+    const auto elsewhere = shared.temp.path() / "ailleurs";
+    std::filesystem::create_directory(elsewhere);
+    std::filesystem::create_directory(shared.torvanel());
+    std::filesystem::create_symlink(elsewhere, shared.torvanel() / "cache");
+    ASSERT_EQ(::chmod(shared.torvanel().c_str(), 0777), 0);
+
+    save_in_cache(app);
+    EXPECT_EQ(app_dir_refusal(), std::nullopt);
+    EXPECT_EQ(entry_mode(shared.torvanel()).value_or(0) & 07777, 0700u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(shared.torvanel() / "cache" / "0000000000000007.tvlcache"));
+    EXPECT_EQ(std::filesystem::read_symlink(shared.torvanel() / "cache.écarté"), elsewhere);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
 }
 
 }  // namespace
