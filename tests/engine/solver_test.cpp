@@ -14,6 +14,7 @@
 #include "engine/evaluator.h"
 #include "engine/table_codec.h"
 #include "fault_expect.h"
+#include "../support/sanitized.h"
 
 namespace kestavo {
 namespace {
@@ -461,8 +462,8 @@ TEST(Cfr, SixteenAndThirtyTwoBitTablesAgreeWithSixtyFourBitOnes) {
         int iterations;
     };
     const Case cases[] = {
-        {"turn", "AhKhQd2d", "AA,KK,QQ,JTs,98s,A5s,KQo", "JJ,TT,T9s,87s,KQs,AJo", 300},
-        {"flop", "AhKhQh", "AA,KK,QQ,AKs,T9s,76s", "JJ,TT,AQs,KQo,87s", 150},
+        {"turn", "AhKhQd2d", "AA,KK,QQ,JTs,98s,A5s,KQo", "JJ,TT,T9s,87s,KQs,AJo", full_or_sanitized(300, 60)},
+        {"flop", "AhKhQh", "AA,KK,QQ,AKs,T9s,76s", "JJ,TT,AQs,KQo,87s", full_or_sanitized(150, 30)},
     };
     for (const Case& c : cases) {
         const Board b = board(c.board);
@@ -517,7 +518,7 @@ TEST(Cfr, EveryTableWidthGivesTheSameTablesOnOneTwoOrEightThreads) {
             auto solve = [&](std::size_t threads) {
                 return with_thread_limit(threads, [&] {
                     Solver s = create_solver(trees[k], boards[k], oop, ip, width);
-                    iterate(s, 8);
+                    iterate(s, full_or_sanitized(8, 3));
                     return s;
                 });
             };

@@ -197,13 +197,15 @@ TEST(RealWindowScenarioLibrary, ARefusedPerUserFolderIsSaidInPlaceOfTheHint) {
 
 // Whether `text` is drawn, wrapped or not, below `top` and above `bottom`
 // and not left of `left`: in that window's page, not in another window's
-// copy (the settings window repeats the status line).
+// copy (the settings window repeats the status line). Left edges are those
+// of the glyphs' ink, which may start a pixel or two before the pen (a T or
+// a j opening a line): a few pixels of slack.
 bool drawn_between(const RealApp& app, std::string_view text, std::string_view left, std::string_view top,
                    std::string_view bottom) {
     const auto l = app.find_text(left), t = app.find_text(top), b = app.find_text(bottom);
     if (!l || !t || !b) return false;
     for (const Rect& r : find_all_drawn_wrapped_text(text)) {
-        if (r.min.x >= l->min.x - 1 && r.min.y > t->max.y && r.max.y < b->min.y) return true;
+        if (r.min.x >= l->min.x - 4 && r.min.y > t->max.y && r.max.y < b->min.y) return true;
     }
     return false;
 }
