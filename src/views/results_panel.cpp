@@ -9,6 +9,7 @@
 #include "ui/matrix_png.h"
 #include "ui/widgets.h"
 #include "views/class_detail.h"
+#include "views/inset_text.h"
 #include "views/matrices_block.h"
 #include "views/preflop_chart_view.h"
 
@@ -53,11 +54,6 @@ void tile_row(const std::vector<StatTileContent>& tiles) {
         if (i > 0) ImGui::SameLine();
         show_stat_tile(tiles[i].title, tiles[i].value, tiles[i].colour);
     }
-}
-
-// Wrapped inside a framed group: up to the group's right margin.
-void wrapped_in_frame(std::string_view s, float pt, Rgba colour, float right_margin_pt) {
-    text_wrapped(s, pt, colour, ImGui::GetContentRegionMax().x - px(right_margin_pt));
 }
 
 }  // namespace
@@ -138,7 +134,7 @@ void show_assistant_metrics(const AssistantOutcome& outcome, const AnalysisRepor
 }
 
 void show_recommendation_reason(const AssistantOutcome& outcome) {
-    wrapped_in_frame(outcome.explanation, 14.0f, kReasonText, 12);
+    text_wrapped_inset(outcome.explanation, 14.0f, kReasonText, 12);
 }
 
 void show_assistant_view(const AssistantOutcome& outcome, const AnalysisReport& report) {

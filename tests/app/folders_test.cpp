@@ -704,6 +704,16 @@ struct Places {
     std::filesystem::path torvanel, theirs, mine;
 };
 
+// The user's own cache folder, open to all, holding another user's cache
+// file for key 7 (ev 666).
+void plant_in_an_open_cache_folder(const Places& p) {
+    const auto cache = p.torvanel / "cache";
+    std::filesystem::create_directory(cache);
+    ASSERT_EQ(::chmod(cache.c_str(), 0777), 0);
+    put(cache / "0000000000000007.tvlcache", encode_cache_file(7, cached_turn(666)));
+    give_away(cache / "0000000000000007.tvlcache");
+}
+
 // Found open to others' writing at start-up (an earlier version left it
 // so), the per-user folder is closed; what others may have put in it
 // meanwhile (links, their own things, at the names the program uses there
@@ -746,11 +756,8 @@ TEST(Folders, UnderTheTemporaryFolderWhatOthersPutInAFolderOpenToThemIsSetAside)
          {"cache.écarté", "cache.écarté-2"}},
         {"cache: the user's own folder open to all, with another user's file and a link", 0777,
          [](const Places& p, const std::string&) {
+             ASSERT_NO_FATAL_FAILURE(plant_in_an_open_cache_folder(p));
              const auto cache = p.torvanel / "cache";
-             std::filesystem::create_directory(cache);
-             ASSERT_EQ(::chmod(cache.c_str(), 0777), 0);
-             put(cache / "0000000000000007.tvlcache", encode_cache_file(7, cached_turn(666)));
-             give_away(cache / "0000000000000007.tvlcache");
              put(p.theirs / "0000000000000008.tvlcache", encode_cache_file(8, cached_turn(666)));
              std::filesystem::create_symlink(p.theirs / "0000000000000008.tvlcache",
                                              cache / "0000000000000008.tvlcache");
@@ -836,11 +843,7 @@ TEST(Folders, UnderTheTemporaryFolderWhatOthersPutInAFolderOpenToThemIsSetAside)
         // folder, open to all.
         {"cache: the user's own folder open to all in a folder open to reading", 0755,
          [](const Places& p, const std::string&) {
-             const auto cache = p.torvanel / "cache";
-             std::filesystem::create_directory(cache);
-             ASSERT_EQ(::chmod(cache.c_str(), 0777), 0);
-             put(cache / "0000000000000007.tvlcache", encode_cache_file(7, cached_turn(666)));
-             give_away(cache / "0000000000000007.tvlcache");
+             ASSERT_NO_FATAL_FAILURE(plant_in_an_open_cache_folder(p));
          },
          [](AppState& app, const Places& p) {
              EXPECT_EQ(loaded_ev(app, 7), std::nullopt);
